@@ -1,0 +1,45 @@
+// A program outside the project, built against an installed CorvaneEvent.
+
+#include <CorvaneEvent>
+#include <CorvaneEventArg>
+#include <EventHelper>
+#include <CorvaneEvent/corvaneevent.h>
+#include <corvaneevent.h>
+#include <eventhelper.h>
+
+#include <QDebug>
+#include <QObject>
+
+#include <cstdio>
+
+static int failures = 0;
+
+static void check(bool ok, const char *what)
+{
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    failures += ok ? 0 : 1;
+}
+
+int main()
+{
+    check(CorvaneEvent::getEventId(QStringLiteral("keyReleaseEvent")) == 7, "keyReleaseEvent is 7");
+    check(CorvaneEvent::getEventId(QStringLiteral("alarmEvent")) == CorvaneEvent::alarmEvent, "alarmEvent by name");
+    check(CorvaneEvent::getEventName(CorvaneEvent::alarmEvent) == QLatin1String("alarmEvent"), "alarmEvent back to its name");
+
+    CorvaneEvent event(CorvaneEvent::alarmEvent,
+                       {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open"))});
+    check(event.getArgument(QStringLiteral("severity"))->getData().toInt() == 3, "argument by name");
+    check(event.getFirstArgument()->getName() == QLatin1String("severity"), "walk starts at the first argument");
+    CorvaneEvent copy(event);
+    const CorvaneEventArg *next = copy.getNextArgument();
+    check(next && next->getData().toString() == QLatin1String("Door open"), "a copy made mid-walk goes on from there");
+    check(copy.getNextArgument() == nullptr, "the walk ends");
+    qDebug() << event;
+
+    QObject listener;
+    EventHelper::GetInstance()->RegisterListener(&listener, CorvaneEvent::alarmEvent);
+    check(EventHelper::GetInstance()->GetListeners(CorvaneEvent::alarmEvent).size() == 1, "listener registered");
+    EventHelper::Kill();
+
+    return failures == 0 ? 0 : 1;
+}

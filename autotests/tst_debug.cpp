@@ -1,0 +1,120 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// What qDebug() prints for arguments and events.
+
+#include <CorvaneEvent>
+
+#include <QDebug>
+#include <QTest>
+
+namespace
+{
+template<typename T>
+QString printed(const T &value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text.trimmed();
+}
+
+QList<CorvaneEventArg> alarmArguments()
+{
+    return {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open"))};
+}
+
+QList<CorvaneEventArg> arguments(const QStringList &names, const QVariantList &values)
+{
+    QList<CorvaneEventArg> list;
+    for (int i = 0; i < names.size(); ++i) {
+        list.append(CorvaneEventArg(names.at(i), values.at(i)));
+    }
+    return list;
+}
+} // namespace
+
+class DebugTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void argument_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("int") << QStringLiteral("severity") << QVariant(3) << QStringLiteral("\"severity\" = QVariant(int, 3)");
+        QTest::newRow("string") << QStringLiteral("text") << QVariant(QStringLiteral("a \"b\""))
+                                << QStringLiteral("\"text\" = QVariant(QString, \"a \\\"b\\\"\")");
+        QTest::newRow("invalid") << QString() << QVariant() << QStringLiteral("\"\" = QVariant(Invalid)");
+    }
+
+    void argument()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QCOMPARE(printed(CorvaneEventArg(name, value)), expected);
+    }
+
+    void event_data()
+    {
+        const QString alarm = QString::number(CorvaneEvent::alarmEvent);
+        const QString unnamed = QString::number(CorvaneEvent::updateWatcher);
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("named type") << int(CorvaneEvent::alarmEvent) << QStringList{QStringLiteral("severity"), QStringLiteral("text")}
+                                    << QVariantList{3, QStringLiteral("Door open")}
+                                    << QStringLiteral("CorvaneEvent(alarmEvent %1, (\"severity\" = QVariant(int, 3), \"text\" = QVariant(QString, \"Door open\")))").arg(alarm);
+        QTest::newRow("unnamed type") << int(CorvaneEvent::updateWatcher) << QStringList{} << QVariantList{}
+                                      << QStringLiteral("CorvaneEvent(%1, ())").arg(unnamed);
+        QTest::newRow("Qt type") << int(QEvent::KeyPress) << QStringList{QStringLiteral("k")} << QVariantList{true}
+                                 << QStringLiteral("CorvaneEvent(keyPressEvent 6, (\"k\" = QVariant(bool, true)))");
+    }
+
+    void event()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, names);
+        QFETCH(QVariantList, values);
+        QFETCH(QString, expected);
+        CorvaneEvent event(QEvent::Type(type), arguments(names, values));
+        QCOMPARE(printed(event), expected);
+        QCOMPARE(printed(&event), expected);
+    }
+
+    void nullPointer()
+    {
+        QCOMPARE(printed(static_cast<const CorvaneEvent *>(nullptr)), QStringLiteral("CorvaneEvent(0x0)"));
+    }
+
+    void printingKeepsTheCursor()
+    {
+        CorvaneEvent event(CorvaneEvent::alarmEvent, alarmArguments());
+        event.getFirstArgument();
+        printed(event);
+        const CorvaneEventArg *next = event.getNextArgument();
+        QVERIFY(next);
+        QCOMPARE(next->getName(), QStringLiteral("text"));
+    }
+
+    // The stream's own spacing and quoting survive an event in the middle.
+    void streamStateIsRestored()
+    {
+        const CorvaneEvent event(QEvent::KeyPress);
+        QString spaced;
+        QDebug(&spaced) << 1 << event << QStringLiteral("q");
+        QCOMPARE(spaced.trimmed(), QStringLiteral("1 CorvaneEvent(keyPressEvent 6, ()) \"q\""));
+
+        QString packed;
+        QDebug(&packed).nospace().noquote() << 1 << event << QStringLiteral("q");
+        QCOMPARE(packed, QStringLiteral("1CorvaneEvent(keyPressEvent 6, ())q"));
+    }
+};
+
+QTEST_APPLESS_MAIN(DebugTest)
+
+#include "tst_debug.moc"

@@ -1,0 +1,122 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// One event, end to end: listeners register for event types, a producer
+// builds an alarm event and hands it to every object registered for it, and
+// the listeners read its arguments by name and by walking them.
+
+#include <CorvaneEvent>
+#include <EventHelper>
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+static QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// A module of the runtime that wants to hear about some event types.
+class Listener : public QObject
+{
+public:
+    explicit Listener(const QString &name)
+    {
+        setObjectName(name);
+    }
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        auto *alarm = dynamic_cast<CorvaneEvent *>(event);
+        if (!alarm) {
+            return;
+        }
+        out() << "  " << objectName() << " got " << CorvaneEvent::getEventName(alarm->type()) << " (" << alarm->type() << ")"
+              << '\n';
+
+        // By name. A missing argument is answered with a shared stand-in
+        // named "Null", never with a null pointer: a real match carries the
+        // name that was asked for.
+        const CorvaneEventArg *severity = alarm->getArgument(QStringLiteral("severity"));
+        const CorvaneEventArg *operatorName = alarm->getArgument(QStringLiteral("operator"));
+        const bool hasOperator = operatorName->getName() == QLatin1String("operator");
+        out() << "    severity = " << severity->getData().toInt() << ", operator "
+              << (hasOperator ? operatorName->getData().toString() : QStringLiteral("not given")) << '\n';
+
+        // In order, with the event's cursor.
+        out() << "    all:";
+        for (const CorvaneEventArg *arg = alarm->getFirstArgument(); arg; arg = alarm->getNextArgument()) {
+            out() << ' ' << arg->getName() << '=' << arg->getData().toString();
+        }
+        out() << '\n';
+        out().flush();
+    }
+};
+
+static void showListeners(const char *label, QEvent::Type type)
+{
+    out() << "  " << label << ':';
+    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(type);
+    for (const QObject *listener : listeners) {
+        out() << ' ' << listener->objectName();
+    }
+    out() << (listeners.isEmpty() ? " (none)\n" : "\n");
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+
+    out() << "Event types are fixed when the library loads:\n"
+          << "  alarmEvent = " << CorvaneEvent::alarmEvent << ", userInactive = " << CorvaneEvent::userInactive << '\n'
+          << "  getEventId(\"alarmEvent\") = " << CorvaneEvent::getEventId(QStringLiteral("alarmEvent")) << '\n'
+          << "  getEventId(\"keyReleaseEvent\") = " << CorvaneEvent::getEventId(QStringLiteral("keyReleaseEvent")) << '\n'
+          << "  getEventId(\"noSuchEvent\") = " << CorvaneEvent::getEventId(QStringLiteral("noSuchEvent")) << '\n';
+    const int doorOpened = CorvaneEvent::createDynamicEvent(QStringLiteral("doorOpened"));
+    out() << "  createDynamicEvent(\"doorOpened\") = " << doorOpened << ", and back: getEventName(" << doorOpened
+          << ") = " << CorvaneEvent::getEventName(doorOpened) << "\n\n";
+
+    Listener panel(QStringLiteral("panel"));
+    Listener logger(QStringLiteral("logger"));
+    Listener buzzer(QStringLiteral("buzzer"));
+
+    EventHelper *registry = EventHelper::GetInstance();
+    registry->RegisterListener(&panel, CorvaneEvent::alarmEvent);
+    registry->RegisterListener(&logger, CorvaneEvent::alarmEvent);
+    registry->RegisterListener(&logger, CorvaneEvent::userInactive);
+    registry->RegisterListener(&buzzer, QEvent::Type(doorOpened));
+    out() << "Registered:\n";
+    showListeners("alarmEvent", CorvaneEvent::alarmEvent);
+    showListeners("userInactive", CorvaneEvent::userInactive);
+    showListeners("doorOpened", QEvent::Type(doorOpened));
+
+    CorvaneEvent alarm(CorvaneEvent::alarmEvent,
+                       {CorvaneEventArg(QStringLiteral("severity"), 3),
+                        CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open")),
+                        CorvaneEventArg(QStringLiteral("station"), QStringLiteral("B-12"))});
+
+    out() << "\nSent to every alarmEvent listener:\n";
+    out().flush();
+    for (QObject *listener : registry->GetListeners(CorvaneEvent::alarmEvent)) {
+        QCoreApplication::sendEvent(listener, &alarm);
+    }
+
+    out() << "\nPosted, one copy per listener, delivered by the event loop:\n";
+    out().flush();
+    for (QObject *listener : registry->GetListeners(CorvaneEvent::alarmEvent)) {
+        QCoreApplication::postEvent(listener, new CorvaneEvent(alarm));
+    }
+    QCoreApplication::sendPostedEvents();
+
+    out() << "\nlogger unregisters from every type:\n";
+    registry->UnregisterListener(&logger, QEvent::None);
+    showListeners("alarmEvent", CorvaneEvent::alarmEvent);
+    showListeners("userInactive", CorvaneEvent::userInactive);
+
+    EventHelper::Kill();
+    out() << "\nRegistry ended.\n";
+    return 0;
+}

@@ -1,0 +1,277 @@
+/*
+    CorvaneEvent: the shared event vocabulary of the touch-panel runtime.
+
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#ifndef CORVANEEVENT_H
+#define CORVANEEVENT_H
+
+#include <corvaneevent_export.h>
+
+#include <QEvent>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+QT_BEGIN_NAMESPACE
+class QDebug;
+QT_END_NAMESPACE
+
+class CorvaneEvent;
+class CorvaneEventArg;
+
+/// Writes the argument as "name = value" to @p debug.
+CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEventArg &argument);
+
+/**
+ * Writes the event's type (its name when the name table has one, and its
+ * number) and its arguments in order, on one line. Does not move the cursor.
+ */
+CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEvent &event);
+
+/// As the reference overload; writes "CorvaneEvent(0x0)" for a null pointer.
+CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEvent *event);
+
+/**
+ * @brief One named value carried by a CorvaneEvent.
+ *
+ * A plain value class: it has no default constructor and no setters, and
+ * changes only by assignment as a whole.
+ */
+class CORVANEEVENT_EXPORT CorvaneEventArg
+{
+public:
+    /// Creates an argument called @p name holding @p data.
+    CorvaneEventArg(QString name, QVariant data);
+
+    /// Returns a copy of the argument's name.
+    QString getName() const;
+
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    /**
+     * Returns the QVariant::Type of the value: QVariant::Invalid for an
+     * invalid QVariant, QVariant::UserType for a type Qt does not build in.
+     */
+    QVariant::Type getType() const;
+    QT_WARNING_POP
+
+    /// Returns a copy of the value.
+    QVariant getData() const;
+
+private:
+    friend class CorvaneEvent;
+
+    QString _name;
+    QVariant _data;
+};
+
+/**
+ * @brief A QEvent carrying an ordered list of named arguments.
+ *
+ * Besides the event instances, the class holds the runtime's catalogue of
+ * event types, registered with Qt once when the library is loaded, and the
+ * static name operations that turn event names into event types and back.
+ *
+ * The library itself never creates, posts or delivers an event, and takes no
+ * locks: the name table and each event's cursor must be used from one thread
+ * at a time.
+ */
+class CORVANEEVENT_EXPORT CorvaneEvent : public QEvent
+{
+public:
+    /// The size at which the name table stops accepting new names.
+    static constexpr int maxEventNames = 507;
+
+    /// Creates an event of type @p type without arguments.
+    explicit CorvaneEvent(QEvent::Type type);
+
+    /// Creates an event of type @p type carrying @p arguments, in this order.
+    CorvaneEvent(QEvent::Type type, QList<CorvaneEventArg> arguments);
+
+    /**
+     * Copies the event: the copy gets arguments of its own, with the same
+     * names and values in the same order, and the same cursor position.
+     * Pointers obtained from @p other keep pointing into @p other.
+     */
+    CorvaneEvent(const CorvaneEvent &other);
+
+    /**
+     * Replaces this event's type, flags, arguments and cursor with copies of
+     * @p other's. Pointers obtained from this event before are invalidated.
+     */
+    CorvaneEvent &operator=(const CorvaneEvent &other);
+
+    /// Destroys the event and its arguments.
+    ~CorvaneEvent() override;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    /// Returns a new copy of this event, as the copy constructor makes it.
+    CorvaneEvent *clone() const override;
+#endif
+
+    /**
+     * Returns the first argument called exactly @p name (case-sensitive; a
+     * null and an empty name are the same).
+     *
+     * Never returns null: when no argument matches, the answer is a pointer
+     * to one argument shared library-wide, named "Null" and holding the
+     * integer 0. Compare the pointer, not the name, to tell it apart: an
+     * event may carry a real argument called "Null".
+     *
+     * Does not move the cursor. The pointer stays valid while this event
+     * lives and is not assigned to, also when the event is copied.
+     */
+    CorvaneEventArg *getArgument(QString name);
+
+    /**
+     * Puts the cursor on the first argument and returns it, or returns null
+     * (cursor at the end) when the event has no arguments.
+     *
+     * The pointer stays valid while this event lives and is not assigned to.
+     */
+    CorvaneEventArg *getFirstArgument();
+
+    /**
+     * Moves the cursor on by one and returns the argument it stands on, or
+     * null once past the last argument; every later call returns null until
+     * getFirstArgument() starts again. Called before any getFirstArgument(),
+     * it returns the first argument.
+     *
+     * The pointer stays valid while this event lives and is not assigned to.
+     */
+    CorvaneEventArg *getNextArgument();
+
+    /**
+     * Returns the event type known by @p name, or 0 (QEvent::None) when the
+     * name table does not hold the name. Names are compared exactly.
+     * Never changes the table.
+     */
+    static int getEventId(QString name);
+
+    /**
+     * Returns the event type known by @p name, registering a new one with
+     * QEvent::registerEventType() and entering it in the name table when the
+     * name is new.
+     *
+     * Returns 0 (and adds nothing) when the table already holds
+     * maxEventNames names, even for a name it knows, and when Qt has no
+     * event type left.
+     */
+    static int createDynamicEvent(QString name);
+
+    /**
+     * Returns the name under which the table knows @p type (the first in
+     * name order when several names share it), or a null QString when no
+     * name maps to it.
+     */
+    static QString getEventName(int type);
+
+    /**
+     * @name Event type catalogue
+     * Registered with Qt in this order when the library loads. The numbers
+     * are Qt's choice; compare with these constants, never with literals.
+     * All but monopolizeIconVisible, monopolizeIconHidden, monopolizeRelease,
+     * monopolizeRemoveList and updateWatcher are also known to the name
+     * table, under their identifier.
+     */
+    ///@{
+    static const QEvent::Type prepareToRestart;
+    static const QEvent::Type downloadStarted;
+    static const QEvent::Type progression;
+    static const QEvent::Type downloadEnded;
+    static const QEvent::Type notifyRestart;
+    static const QEvent::Type readyToRestart;
+    static const QEvent::Type prepareToReload;
+    static const QEvent::Type readyToReload;
+    static const QEvent::Type userLogged;
+    static const QEvent::Type uploadToExternalDevice;
+    static const QEvent::Type uploadToExternalDeviceEnded;
+    static const QEvent::Type downloadFromExternalDeviceEnded;
+    static const QEvent::Type ExportData;
+    static const QEvent::Type ExportDataResult;
+    static const QEvent::Type prepareToDeployApp;
+    static const QEvent::Type showConfirmationDialog;
+    static const QEvent::Type ConfirmationDialogResults;
+    static const QEvent::Type readyToDeployApp;
+    static const QEvent::Type prepareToDeploySystem;
+    static const QEvent::Type readyToDeploySystem;
+    static const QEvent::Type prepareToDeployKernel;
+    static const QEvent::Type readyToDeployKernel;
+    static const QEvent::Type startAppDeployment;
+    static const QEvent::Type startSystemDeployment;
+    static const QEvent::Type startKernelDeployment;
+    static const QEvent::Type deploymentError;
+    static const QEvent::Type platformSystemError;
+    static const QEvent::Type shutdownFunctionRequest;
+    static const QEvent::Type externalMemoryConnected;
+    static const QEvent::Type valueChange;
+    static const QEvent::Type enterFrame;
+    static const QEvent::Type notifyErrorChange;
+    static const QEvent::Type layoutUpdate;
+    static const QEvent::Type commPropertyChange;
+    static const QEvent::Type pinchEventStart;
+    static const QEvent::Type pinchEventUpdate;
+    static const QEvent::Type pinchEventEnd;
+    static const QEvent::Type variableGroupAccess;
+    static const QEvent::Type asyncNotification;
+    static const QEvent::Type equipSystemPropChange;
+    static const QEvent::Type equipPropChange;
+    static const QEvent::Type propertyNotification;
+    static const QEvent::Type ethernetConnectionDetected;
+    static const QEvent::Type saveAndRestartSecomeaServer;
+    static const QEvent::Type startSecomeaServer;
+    static const QEvent::Type stopSecomeaServer;
+    static const QEvent::Type resetSmeConfiguration;
+    static const QEvent::Type smeOperationDone;
+    static const QEvent::Type cdsSaveAndRestart;
+    static const QEvent::Type cdsStart;
+    static const QEvent::Type cdsStop;
+    static const QEvent::Type cdsOperationDone;
+    static const QEvent::Type userInactive;
+    static const QEvent::Type userActive;
+    static const QEvent::Type userInput;
+    static const QEvent::Type databaseQueryFinished;
+    static const QEvent::Type inputMethod;
+    static const QEvent::Type asyncCommandFinished;
+    static const QEvent::Type captureScreen;
+    static const QEvent::Type webSocketConnectionOpend;
+    static const QEvent::Type alarmEvent;
+    static const QEvent::Type requestControlDownloadEthernetPort;
+    static const QEvent::Type responseControlDownloadEthernetPort;
+    static const QEvent::Type downloadFromFtp;
+    static const QEvent::Type specialGesture;
+    static const QEvent::Type communicationServerPrepared;
+    static const QEvent::Type fileManagerFinished;
+    static const QEvent::Type securityDbExportFinished;
+    static const QEvent::Type monopolizeIconVisible;
+    static const QEvent::Type monopolizeIconHidden;
+    static const QEvent::Type monopolizeRemainedLockoutSeconds;
+    static const QEvent::Type monopolizeIcon;
+    static const QEvent::Type monopolizeOpelog;
+    static const QEvent::Type monopolizeRelease;
+    static const QEvent::Type monopolizeRemoveList;
+    static const QEvent::Type remoteUserManagementCredentialChanged;
+    static const QEvent::Type remoteUserManagementImportFinished;
+    static const QEvent::Type remoteUserManagementOpelog;
+    static const QEvent::Type updateWatcher;
+    static const QEvent::Type updateFixedSize;
+    static const QEvent::Type securityDbImportFinished;
+    static const QEvent::Type webguiConnectionCountChanged;
+    static const QEvent::Type targetConfigChanged;
+    static const QEvent::Type initRetentiveCompleted;
+    ///@}
+
+private:
+    static constexpr int noPosition = -1;
+
+    friend QDebug operator<<(QDebug debug, const CorvaneEvent &event);
+
+    CorvaneEventArg *argumentAt(int index);
+
+    QList<CorvaneEventArg> _arguments;
+    int _cursor = noPosition;
+};
+
+#endif // CORVANEEVENT_H

@@ -1,0 +1,84 @@
+/*
+    CorvaneEvent: the process-wide register of event listeners.
+
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#ifndef EVENTHELPER_H
+#define EVENTHELPER_H
+
+#include <corvaneevent_export.h>
+
+#include <QEvent>
+#include <QMap>
+#include <QVector>
+
+QT_BEGIN_NAMESPACE
+class QObject;
+QT_END_NAMESPACE
+
+/**
+ * @brief The registry of which objects listen to which event type.
+ *
+ * One instance per process, created by the first GetInstance() and destroyed
+ * only by Kill(). For each event type it keeps the listeners in the order in
+ * which they registered; the same object may stand in a list more than once.
+ *
+ * The registry stores pointers only: it never owns, watches or dereferences
+ * a listener, so a pointer stays registered until it is unregistered or the
+ * registry is cleared, whether or not the object still exists. Nothing is
+ * locked: all calls must come from one thread at a time.
+ */
+class CORVANEEVENT_EXPORT EventHelper
+{
+public:
+    /// Returns the single instance, creating an empty one if there is none.
+    static EventHelper *GetInstance();
+
+    /**
+     * Destroys the single instance, if there is one. Pointers obtained from
+     * GetInstance() before must not be used afterwards; the next
+     * GetInstance() creates a new, empty registry.
+     */
+    static void Kill();
+
+    /// Copies the whole table; the copy and @p other change independently.
+    EventHelper(const EventHelper &other);
+
+    /// Replaces the table with a copy of @p other's.
+    EventHelper &operator=(const EventHelper &other);
+
+    /**
+     * Appends @p listener to the list for @p type. Null pointers and
+     * repeated registrations are kept as they are.
+     */
+    void RegisterListener(QObject *listener, QEvent::Type type);
+
+    /**
+     * Removes the earliest registration of @p listener for @p type, or, when
+     * @p type is QEvent::None, the earliest one from every type's list.
+     * Does nothing where @p listener is not registered. Never dereferences
+     * @p listener, so an object that was already deleted can be removed.
+     */
+    void UnregisterListener(QObject *listener, QEvent::Type type);
+
+    /// Removes every registration of every type.
+    void Clear();
+
+    /**
+     * Returns a copy of the listeners registered for exactly @p type, in
+     * registration order, or an empty list when there are none.
+     * QEvent::None means the list kept for type 0, not every type.
+     */
+    QVector<QObject *> GetListeners(QEvent::Type type) const;
+
+private:
+    EventHelper();
+    ~EventHelper();
+
+    static EventHelper *_eventHelper;
+
+    QMap<int, QVector<QObject *>> _listeners;
+};
+
+#endif // EVENTHELPER_H

@@ -1,0 +1,217 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#include "corvaneevent.h"
+
+#include "catalogue_p.h"
+
+#include <QMap>
+
+#include <utility>
+
+// The objects of this file are built at load in the order they are defined:
+// the catalogue constants first, then the name table that reads them, then
+// the fallback argument. They are destroyed in reverse order at unload.
+
+static QEvent::Type registerCatalogueType()
+{
+    // Stored without a check: if Qt has no number left, the constant is -1.
+    return static_cast<QEvent::Type>(QEvent::registerEventType(-1));
+}
+
+#define CORVANEEVENT_DEFINE(id) const QEvent::Type CorvaneEvent::id = registerCatalogueType();
+CORVANEEVENT_CATALOGUE(CORVANEEVENT_DEFINE, CORVANEEVENT_DEFINE)
+#undef CORVANEEVENT_DEFINE
+
+namespace
+{
+
+// Remembers `name` for `type` unless a name ordered before it already is,
+// so that each number maps to the first of its names in name order.
+void indexName(QMap<int, QString> &names, int type, const QString &name)
+{
+    const auto it = names.find(type);
+    if (it == names.end()) {
+        names.insert(type, name);
+    } else if (name < *it) {
+        *it = name;
+    }
+}
+
+QMap<QString, int> loadEventIds()
+{
+    QMap<QString, int> ids;
+#define CORVANEEVENT_ENTER(id) ids.insert(QStringLiteral(#id), CorvaneEvent::id);
+#define CORVANEEVENT_SKIP(id)
+    CORVANEEVENT_CATALOGUE(CORVANEEVENT_ENTER, CORVANEEVENT_SKIP)
+#undef CORVANEEVENT_ENTER
+#undef CORVANEEVENT_SKIP
+    ids.insert(QStringLiteral("mousePressEvent"), QEvent::MouseButtonPress);
+    ids.insert(QStringLiteral("mouseReleaseEvent"), QEvent::MouseButtonRelease);
+    ids.insert(QStringLiteral("mouseDoubleClickEvent"), QEvent::MouseButtonDblClick);
+    ids.insert(QStringLiteral("mouseMoveEvent"), QEvent::MouseMove);
+    ids.insert(QStringLiteral("keyPressEvent"), QEvent::KeyPress);
+    ids.insert(QStringLiteral("keyReleaseEvent"), QEvent::KeyRelease);
+    return ids;
+}
+
+QMap<int, QString> indexEventNames(const QMap<QString, int> &ids)
+{
+    QMap<int, QString> names;
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+        indexName(names, it.value(), it.key());
+    }
+    return names;
+}
+
+// Name -> event type, in name order.
+QMap<QString, int> _eventIds = loadEventIds();
+// Event type -> the first name in _eventIds that maps to it. Kept beside
+// _eventIds so that getEventName is a look-up, not a walk over every name.
+QMap<int, QString> _eventNames = indexEventNames(_eventIds);
+
+// The answer of every failed getArgument, shared by all events.
+CorvaneEventArg _nullArgument(QStringLiteral("Null"), QVariant(0));
+
+} // namespace
+
+int CorvaneEvent::getEventId(QString name)
+{
+    return _eventIds.value(name, QEvent::None);
+}
+
+int CorvaneEvent::createDynamicEvent(QString name)
+{
+    if (_eventIds.size() >= maxEventNames) {
+        return QEvent::None;
+    }
+    const auto it = _eventIds.constFind(name);
+    if (it != _eventIds.cend()) {
+        return it.value();
+    }
+    const int type = QEvent::registerEventType(-1);
+    if (type == -1) {
+        // Qt has no event type left; -1 is no type, so report the failure
+        // and leave the name free for a later attempt.
+        return QEvent::None;
+    }
+    // A null and an empty name are one key; keep it non-null so that
+    // getEventName never answers "unknown" for a number the table holds.
+    if (name.isNull()) {
+        name = QLatin1String("");
+    }
+    _eventIds.insert(name, type);
+    indexName(_eventNames, type, name);
+    return type;
+}
+
+QString CorvaneEvent::getEventName(int type)
+{
+    return _eventNames.value(type);
+}
+
+CorvaneEventArg::CorvaneEventArg(QString name, QVariant data)
+    : _name(std::move(name))
+    , _data(std::move(data))
+{
+}
+
+QString CorvaneEventArg::getName() const
+{
+    return _name;
+}
+
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+QVariant::Type CorvaneEventArg::getType() const
+{
+    return _data.type();
+}
+QT_WARNING_POP
+
+QVariant CorvaneEventArg::getData() const
+{
+    return _data;
+}
+
+CorvaneEvent::CorvaneEvent(QEvent::Type type)
+    : QEvent(type)
+{
+}
+
+CorvaneEvent::CorvaneEvent(QEvent::Type type, QList<CorvaneEventArg> arguments)
+    : QEvent(type)
+    , _arguments(std::move(arguments))
+{
+}
+
+// A copy takes arguments of its own at once: pointers handed out by the
+// source keep pointing into the source's storage, whatever either event
+// reads afterwards.
+CorvaneEvent::CorvaneEvent(const CorvaneEvent &other)
+    : QEvent(other)
+    , _arguments(other._arguments)
+    , _cursor(other._cursor)
+{
+    _arguments.detach();
+}
+
+CorvaneEvent &CorvaneEvent::operator=(const CorvaneEvent &other)
+{
+    if (this != &other) {
+        QEvent::operator=(other);
+        _arguments = other._arguments;
+        _arguments.detach();
+        _cursor = other._cursor;
+    }
+    return *this;
+}
+
+CorvaneEvent::~CorvaneEvent() = default;
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+CorvaneEvent *CorvaneEvent::clone() const
+{
+    return new CorvaneEvent(*this);
+}
+#endif
+
+// The list may still share its storage with the one the event was built
+// from; non-const access makes it private before a pointer escapes.
+CorvaneEventArg *CorvaneEvent::argumentAt(int index)
+{
+    return &_arguments[index];
+}
+
+CorvaneEventArg *CorvaneEvent::getArgument(QString name)
+{
+    const QList<CorvaneEventArg> &arguments = _arguments;
+    for (int i = 0, size = int(arguments.size()); i < size; ++i) {
+        if (arguments.at(i)._name == name) {
+            return argumentAt(i);
+        }
+    }
+    return &_nullArgument;
+}
+
+CorvaneEventArg *CorvaneEvent::getFirstArgument()
+{
+    _cursor = 0;
+    return _arguments.isEmpty() ? nullptr : argumentAt(0);
+}
+
+CorvaneEventArg *CorvaneEvent::getNextArgument()
+{
+    const int size = int(_arguments.size());
+    if (_cursor == noPosition) {
+        _cursor = 0;
+    } else if (_cursor < size) {
+        ++_cursor;
+    }
+    if (_cursor >= size) {
+        _cursor = size;
+        return nullptr;
+    }
+    return argumentAt(_cursor);
+}
