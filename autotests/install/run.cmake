@@ -1,7 +1,6 @@
-# Installs the library into a fresh prefix and builds and runs an outside
-# client against it, once through its CMake package and once through
-# pkg-config. Called by CTest as
-#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCLIENT_DIR=... -DCXX=... -DGENERATOR=... -P run.cmake
+# Builds and runs an outside client against the installed library, once
+# through its CMake package and once through pkg-config. Called by CTest as
+#   cmake -DPREFIX=... -DWORK_DIR=... -DCLIENT_DIR=... -DCXX=... -DGENERATOR=... -P run.cmake
 
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -11,9 +10,8 @@ function(run)
     endif()
 endfunction()
 
-set(prefix "${WORK_DIR}/prefix")
+set(prefix "${PREFIX}")
 file(REMOVE_RECURSE "${WORK_DIR}")
-run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 
 message(STATUS "client through find_package")
 run("${CMAKE_COMMAND}" -S "${CLIENT_DIR}" -B "${WORK_DIR}/cmake-client" -G "${GENERATOR}"

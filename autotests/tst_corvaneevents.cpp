@@ -1,0 +1,154 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// The installed corvane-events tool: its answers, output and exit codes.
+
+#include <CorvaneEvent>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+namespace
+{
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Result runTool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(CORVANE_EVENTS_TOOL), arguments);
+    Result result;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
+        return result;
+    }
+    result.exitCode = process.exitCode();
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+} // namespace
+
+class CorvaneEventsToolTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The tool is a process of its own, but it registers the same catalogue
+    // in the same order, so its numbers are the ones this process has.
+    void answers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        const QString alarm = QString::number(CorvaneEvent::alarmEvent);
+        QTest::newRow("id alarmEvent") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent")} << 0 << alarm + QLatin1Char('\n');
+        QTest::newRow("id keyReleaseEvent") << QStringList{QStringLiteral("id"), QStringLiteral("keyReleaseEvent")} << 0 << QStringLiteral("7\n");
+        QTest::newRow("name 7") << QStringList{QStringLiteral("name"), QStringLiteral("7")} << 0 << QStringLiteral("keyReleaseEvent\n");
+        QTest::newRow("name of alarmEvent") << QStringList{QStringLiteral("name"), alarm} << 0 << QStringLiteral("alarmEvent\n");
+        QTest::newRow("id unknown") << QStringList{QStringLiteral("id"), QStringLiteral("AlarmEvent")} << 1 << QString();
+        QTest::newRow("id of an unnamed constant") << QStringList{QStringLiteral("id"), QStringLiteral("updateWatcher")} << 1 << QString();
+        QTest::newRow("name 0") << QStringList{QStringLiteral("name"), QStringLiteral("0")} << 1 << QString();
+        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("--"), QStringLiteral("-1")} << 1 << QString();
+    }
+
+    void answers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        const Result result = runTool(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.out, out);
+        if (exitCode == 0) {
+            QCOMPARE(result.err, QString());
+        } else {
+            QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+            QVERIFY(result.err.startsWith(QLatin1String("corvane-events: ")));
+        }
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{QStringLiteral("lookup")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("list")};
+        QTest::newRow("id without name") << QStringList{QStringLiteral("id")};
+        QTest::newRow("list with extra") << QStringList{QStringLiteral("list"), QStringLiteral("x")};
+        QTest::newRow("name not a number") << QStringList{QStringLiteral("name"), QStringLiteral("seven")};
+        QTest::newRow("name with a tail") << QStringList{QStringLiteral("name"), QStringLiteral("7x")};
+        QTest::newRow("name out of range") << QStringList{QStringLiteral("name"), QStringLiteral("99999999999999999999")};
+        QTest::newRow("name empty") << QStringList{QStringLiteral("name"), QString()};
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, arguments);
+        const Result result = runTool(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        QVERIFY(result.err.contains(QLatin1String("Usage:")));
+    }
+
+    void helpAndVersion()
+    {
+        const Result help = runTool({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.contains(QLatin1String("list | id NAME | name NUMBER")));
+        const Result version = runTool({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QStringLiteral("corvane-events 1.0.0\n"));
+    }
+
+    void listTable()
+    {
+        const Result result = runTool({QStringLiteral("list")});
+        QCOMPARE(result.exitCode, 0);
+        const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 84 + 6);
+        const QStringList first = lines.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(first, (QStringList{QStringLiteral("1"), QString::number(CorvaneEvent::prepareToRestart),
+                                     QStringLiteral("prepareToRestart"), QStringLiteral("prepareToRestart")}));
+        const QStringList unnamed = lines.at(69).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(unnamed, (QStringList{QStringLiteral("69"), QString::number(CorvaneEvent::monopolizeIconVisible),
+                                       QStringLiteral("monopolizeIconVisible")}));
+        QCOMPARE(lines.last().split(QLatin1Char(' '), Qt::SkipEmptyParts), (QStringList{QStringLiteral("7"), QStringLiteral("keyReleaseEvent")}));
+    }
+
+    void json()
+    {
+        const Result list = runTool({QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(list.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(list.out.toUtf8()).object();
+        const QJsonArray catalogue = root.value(QLatin1String("catalogue")).toArray();
+        QCOMPARE(catalogue.size(), 84);
+        const QJsonObject alarm = catalogue.at(60).toObject();
+        QCOMPARE(alarm.value(QLatin1String("position")).toInt(), 61);
+        QCOMPARE(alarm.value(QLatin1String("identifier")).toString(), QStringLiteral("alarmEvent"));
+        QCOMPARE(alarm.value(QLatin1String("name")).toString(), QStringLiteral("alarmEvent"));
+        QCOMPARE(alarm.value(QLatin1String("number")).toInt(), int(CorvaneEvent::alarmEvent));
+        QVERIFY(catalogue.at(78).toObject().value(QLatin1String("name")).isNull());
+        QCOMPARE(root.value(QLatin1String("qt")).toArray().size(), 6);
+
+        const Result id = runTool({QStringLiteral("--json"), QStringLiteral("id"), QStringLiteral("keyPressEvent")});
+        QCOMPARE(id.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(id.out.toUtf8()).object(),
+                 (QJsonObject{{QStringLiteral("name"), QStringLiteral("keyPressEvent")}, {QStringLiteral("number"), 6}}));
+
+        const Result name = runTool({QStringLiteral("name"), QStringLiteral("2"), QStringLiteral("--json")});
+        QCOMPARE(name.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(name.out.toUtf8()).object(),
+                 (QJsonObject{{QStringLiteral("number"), 2}, {QStringLiteral("name"), QStringLiteral("mousePressEvent")}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(CorvaneEventsToolTest)
+
+#include "tst_corvaneevents.moc"

@@ -1,0 +1,188 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// corvane-events: looks event types up by name or number, and lists the
+// catalogue, for reading logs that show raw event numbers.
+
+#include <CorvaneEvent>
+
+#include "catalogue_p.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace
+{
+enum ExitCode { Found = 0, NotFound = 1, UsageError = 2 };
+
+struct Entry {
+    const char *identifier;
+    QEvent::Type type;
+};
+
+const Entry catalogue[] = {
+#define CORVANEEVENT_ENTRY(id) {#id, CorvaneEvent::id},
+    CORVANEEVENT_CATALOGUE(CORVANEEVENT_ENTRY, CORVANEEVENT_ENTRY)
+#undef CORVANEEVENT_ENTRY
+};
+
+const QEvent::Type qtTypes[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                QEvent::MouseMove,        QEvent::KeyPress,           QEvent::KeyRelease};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void printJson(const QJsonObject &object)
+{
+    out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+int usageError(const QCommandLineParser &parser, const QString &message)
+{
+    QTextStream err(stderr);
+    err << QCoreApplication::applicationName() << ": " << message << "\n\n" << parser.helpText();
+    return UsageError;
+}
+
+int notFound(const QString &message)
+{
+    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << message << '\n';
+    return NotFound;
+}
+
+QJsonValue nameOrNull(const QString &name)
+{
+    return name.isNull() ? QJsonValue() : QJsonValue(name);
+}
+
+int list(bool json)
+{
+    if (json) {
+        QJsonArray entries;
+        int position = 0;
+        for (const Entry &entry : catalogue) {
+            entries.append(QJsonObject{{QStringLiteral("position"), ++position},
+                                       {QStringLiteral("number"), int(entry.type)},
+                                       {QStringLiteral("identifier"), QString::fromLatin1(entry.identifier)},
+                                       {QStringLiteral("name"), nameOrNull(CorvaneEvent::getEventName(entry.type))}});
+        }
+        QJsonArray qt;
+        for (QEvent::Type type : qtTypes) {
+            qt.append(QJsonObject{{QStringLiteral("number"), int(type)}, {QStringLiteral("name"), CorvaneEvent::getEventName(type)}});
+        }
+        printJson({{QStringLiteral("catalogue"), entries}, {QStringLiteral("qt"), qt}});
+        return Found;
+    }
+
+    const auto row = [](const QString &position, const QString &number, const QString &identifier, const QString &name) {
+        QString line = position.rightJustified(3) + QLatin1String("  ") + number.rightJustified(6) + QLatin1String("  ")
+            + identifier.leftJustified(38) + QLatin1String("  ") + name;
+        while (line.endsWith(QLatin1Char(' '))) {
+            line.chop(1);
+        }
+        out() << line << '\n';
+    };
+    row(QStringLiteral("#"), QStringLiteral("number"), QStringLiteral("identifier"), QStringLiteral("name"));
+    int position = 0;
+    for (const Entry &entry : catalogue) {
+        row(QString::number(++position), QString::number(entry.type), QString::fromLatin1(entry.identifier),
+            CorvaneEvent::getEventName(entry.type));
+    }
+    for (QEvent::Type type : qtTypes) {
+        row(QString(), QString::number(type), QString(), CorvaneEvent::getEventName(type));
+    }
+    return Found;
+}
+
+int id(const QString &name, bool json)
+{
+    const int number = CorvaneEvent::getEventId(name);
+    if (number == QEvent::None) {
+        return notFound(QStringLiteral("no event type is named \"%1\"").arg(name));
+    }
+    if (json) {
+        printJson({{QStringLiteral("name"), name}, {QStringLiteral("number"), number}});
+    } else {
+        out() << number << '\n';
+    }
+    return Found;
+}
+
+int name(int number, bool json)
+{
+    const QString name = CorvaneEvent::getEventName(number);
+    if (name.isNull()) {
+        return notFound(QStringLiteral("no name is known for event type %1").arg(number));
+    }
+    if (json) {
+        printJson({{QStringLiteral("number"), number}, {QStringLiteral("name"), name}});
+    } else {
+        out() << name << '\n';
+    }
+    return Found;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-events"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANEEVENT_VERSION_STRING));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Looks up the runtime's event types by name or number."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the answer as JSON."));
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("list: the catalogue with its numbers and names\n"
+                                                "id NAME: the event type of NAME\n"
+                                                "name NUMBER: the name of event type NUMBER"),
+                                 QStringLiteral("list | id NAME | name NUMBER"));
+
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return usageError(parser, parser.errorText());
+    }
+    if (parser.isSet(helpOption)) {
+        parser.showHelp(Found);
+    }
+    if (parser.isSet(versionOption)) {
+        parser.showVersion();
+    }
+
+    const QStringList args = parser.positionalArguments();
+    const bool json = parser.isSet(jsonOption);
+    const QString command = args.value(0);
+    if (command == QLatin1String("list") && args.size() == 1) {
+        return list(json);
+    }
+    if (command == QLatin1String("id") && args.size() == 2) {
+        return id(args.at(1), json);
+    }
+    if (command == QLatin1String("name") && args.size() == 2) {
+        bool ok = false;
+        const int number = args.at(1).toInt(&ok, 10);
+        if (!ok) {
+            return usageError(parser, QStringLiteral("\"%1\" is not an event type number").arg(args.at(1)));
+        }
+        return name(number, json);
+    }
+    if (command.isEmpty()) {
+        return usageError(parser, QStringLiteral("no command given"));
+    }
+    if (command == QLatin1String("list") || command == QLatin1String("id") || command == QLatin1String("name")) {
+        return usageError(parser, QStringLiteral("wrong number of arguments for \"%1\"").arg(command));
+    }
+    return usageError(parser, QStringLiteral("unknown command \"%1\"").arg(command));
+}
