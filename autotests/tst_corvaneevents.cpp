@@ -114,11 +114,11 @@ private Q_SLOTS:
         const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + 84 + 6);
         const QStringList first = lines.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QCOMPARE(first, (QStringList{QStringLiteral("1"), QString::number(CorvaneEvent::prepareToRestart),
-                                     QStringLiteral("prepareToRestart"), QStringLiteral("prepareToRestart")}));
+        QCOMPARE(first,
+            (QStringList{
+                QStringLiteral("1"), QString::number(CorvaneEvent::prepareToRestart), QStringLiteral("prepareToRestart"), QStringLiteral("prepareToRestart")}));
         const QStringList unnamed = lines.at(69).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        QCOMPARE(unnamed, (QStringList{QStringLiteral("69"), QString::number(CorvaneEvent::monopolizeIconVisible),
-                                       QStringLiteral("monopolizeIconVisible")}));
+        QCOMPARE(unnamed, (QStringList{QStringLiteral("69"), QString::number(CorvaneEvent::monopolizeIconVisible), QStringLiteral("monopolizeIconVisible")}));
         QCOMPARE(lines.last().split(QLatin1Char(' '), Qt::SkipEmptyParts), (QStringList{QStringLiteral("7"), QStringLiteral("keyReleaseEvent")}));
     }
 
@@ -140,12 +140,12 @@ private Q_SLOTS:
         const Result id = runTool({QStringLiteral("--json"), QStringLiteral("id"), QStringLiteral("keyPressEvent")});
         QCOMPARE(id.exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(id.out.toUtf8()).object(),
-                 (QJsonObject{{QStringLiteral("name"), QStringLiteral("keyPressEvent")}, {QStringLiteral("number"), 6}}));
+            (QJsonObject{{QStringLiteral("name"), QStringLiteral("keyPressEvent")}, {QStringLiteral("number"), 6}}));
 
         const Result name = runTool({QStringLiteral("name"), QStringLiteral("2"), QStringLiteral("--json")});
         QCOMPARE(name.exitCode, 0);
         QCOMPARE(QJsonDocument::fromJson(name.out.toUtf8()).object(),
-                 (QJsonObject{{QStringLiteral("number"), 2}, {QStringLiteral("name"), QStringLiteral("mousePressEvent")}}));
+            (QJsonObject{{QStringLiteral("number"), 2}, {QStringLiteral("name"), QStringLiteral("mousePressEvent")}}));
     }
 };
 

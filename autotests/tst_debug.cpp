@@ -66,9 +66,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QVariantList>("values");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("named type") << int(CorvaneEvent::alarmEvent) << QStringList{QStringLiteral("severity"), QStringLiteral("text")}
-                                    << QVariantList{3, QStringLiteral("Door open")}
-                                    << QStringLiteral("CorvaneEvent(alarmEvent %1, (\"severity\" = QVariant(int, 3), \"text\" = QVariant(QString, \"Door open\")))").arg(alarm);
+        QTest::newRow("named type")
+            << int(CorvaneEvent::alarmEvent) << QStringList{QStringLiteral("severity"), QStringLiteral("text")} << QVariantList{3, QStringLiteral("Door open")}
+            << QStringLiteral("CorvaneEvent(alarmEvent %1, (\"severity\" = QVariant(int, 3), \"text\" = QVariant(QString, \"Door open\")))").arg(alarm);
         QTest::newRow("unnamed type") << int(CorvaneEvent::updateWatcher) << QStringList{} << QVariantList{}
                                       << QStringLiteral("CorvaneEvent(%1, ())").arg(unnamed);
         QTest::newRow("Qt type") << int(QEvent::KeyPress) << QStringList{QStringLiteral("k")} << QVariantList{true}

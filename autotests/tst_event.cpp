@@ -28,9 +28,7 @@ const QEvent::Type someType = QEvent::Type(QEvent::User + 7);
 // Three arguments, the first and the last with the same name.
 QList<CorvaneEventArg> aba()
 {
-    return {CorvaneEventArg(QStringLiteral("a"), 1),
-            CorvaneEventArg(QStringLiteral("b"), QStringLiteral("two")),
-            CorvaneEventArg(QStringLiteral("a"), 3)};
+    return {CorvaneEventArg(QStringLiteral("a"), 1), CorvaneEventArg(QStringLiteral("b"), QStringLiteral("two")), CorvaneEventArg(QStringLiteral("a"), 3)};
 }
 
 // The shared answer of a failed look-up, as any event gives it.
@@ -247,8 +245,7 @@ private Q_SLOTS:
         }
 
         // Walking the copy to its end leaves the source where it was.
-        while (copy.getNextArgument()) {
-        }
+        while (copy.getNextArgument()) {}
         CorvaneEventArg *after = source.getNextArgument();
         QCOMPARE(after == nullptr, next + 1 >= 3);
         for (CorvaneEventArg *arg : walk(copy)) {

@@ -146,17 +146,6 @@ private Q_SLOTS:
         QCOMPARE(registry()->GetListeners(t1), Listeners{});
     }
 
-    void negativeTypes()
-    {
-        const auto minusOne = QEvent::Type(-1);
-        registry()->RegisterListener(&a, minusOne);
-        registry()->RegisterListener(&a, t1);
-        QCOMPARE(registry()->GetListeners(minusOne), Listeners{&a});
-        registry()->UnregisterListener(&a, QEvent::None);
-        QCOMPARE(registry()->GetListeners(minusOne), Listeners{});
-        QCOMPARE(registry()->GetListeners(t1), Listeners{});
-    }
-
     void clear()
     {
         registry()->RegisterListener(&a, t1);

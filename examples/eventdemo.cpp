@@ -34,8 +34,7 @@ protected:
         if (!alarm) {
             return;
         }
-        out() << "  " << objectName() << " got " << CorvaneEvent::getEventName(alarm->type()) << " (" << alarm->type() << ")"
-              << '\n';
+        out() << "  " << objectName() << " got " << CorvaneEvent::getEventName(alarm->type()) << " (" << alarm->type() << ")" << '\n';
 
         // By name. A missing argument is answered with a shared stand-in
         // named "Null", never with a null pointer: a real match carries the
@@ -94,9 +93,8 @@ int main(int argc, char **argv)
     showListeners("doorOpened", QEvent::Type(doorOpened));
 
     CorvaneEvent alarm(CorvaneEvent::alarmEvent,
-                       {CorvaneEventArg(QStringLiteral("severity"), 3),
-                        CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open")),
-                        CorvaneEventArg(QStringLiteral("station"), QStringLiteral("B-12"))});
+        {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open")),
+            CorvaneEventArg(QStringLiteral("station"), QStringLiteral("B-12"))});
 
     out() << "\nSent to every alarmEvent listener:\n";
     out().flush();

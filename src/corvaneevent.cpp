@@ -76,7 +76,8 @@ CorvaneEventArg _nullArgument(QStringLiteral("Null"), QVariant(0));
 
 } // namespace
 
-int CorvaneEvent::getEventId(QString name)
+// The name operations take their QString by value as part of the interface.
+int CorvaneEvent::getEventId(QString name) // NOLINT(performance-unnecessary-value-param)
 {
     return _eventIds.value(name, QEvent::None);
 }
@@ -184,7 +185,7 @@ CorvaneEventArg *CorvaneEvent::argumentAt(int index)
     return &_arguments[index];
 }
 
-CorvaneEventArg *CorvaneEvent::getArgument(QString name)
+CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-unnecessary-value-param)
 {
     const QList<CorvaneEventArg> &arguments = _arguments;
     for (int i = 0, size = int(arguments.size()); i < size; ++i) {

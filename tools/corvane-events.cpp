@@ -33,8 +33,8 @@ const Entry catalogue[] = {
 #undef CORVANEEVENT_ENTRY
 };
 
-const QEvent::Type qtTypes[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                QEvent::MouseMove,        QEvent::KeyPress,           QEvent::KeyRelease};
+const QEvent::Type qtTypes[]
+    = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::MouseMove, QEvent::KeyPress, QEvent::KeyRelease};
 
 QTextStream &out()
 {
@@ -71,10 +71,9 @@ int list(bool json)
         QJsonArray entries;
         int position = 0;
         for (const Entry &entry : catalogue) {
-            entries.append(QJsonObject{{QStringLiteral("position"), ++position},
-                                       {QStringLiteral("number"), int(entry.type)},
-                                       {QStringLiteral("identifier"), QString::fromLatin1(entry.identifier)},
-                                       {QStringLiteral("name"), nameOrNull(CorvaneEvent::getEventName(entry.type))}});
+            entries.append(QJsonObject{{QStringLiteral("position"), ++position}, {QStringLiteral("number"), int(entry.type)},
+                {QStringLiteral("identifier"), QString::fromLatin1(entry.identifier)},
+                {QStringLiteral("name"), nameOrNull(CorvaneEvent::getEventName(entry.type))}});
         }
         QJsonArray qt;
         for (QEvent::Type type : qtTypes) {
@@ -85,8 +84,8 @@ int list(bool json)
     }
 
     const auto row = [](const QString &position, const QString &number, const QString &identifier, const QString &name) {
-        QString line = position.rightJustified(3) + QLatin1String("  ") + number.rightJustified(6) + QLatin1String("  ")
-            + identifier.leftJustified(38) + QLatin1String("  ") + name;
+        QString line = position.rightJustified(3) + QLatin1String("  ") + number.rightJustified(6) + QLatin1String("  ") + identifier.leftJustified(38)
+            + QLatin1String("  ") + name;
         while (line.endsWith(QLatin1Char(' '))) {
             line.chop(1);
         }
@@ -95,8 +94,7 @@ int list(bool json)
     row(QStringLiteral("#"), QStringLiteral("number"), QStringLiteral("identifier"), QStringLiteral("name"));
     int position = 0;
     for (const Entry &entry : catalogue) {
-        row(QString::number(++position), QString::number(entry.type), QString::fromLatin1(entry.identifier),
-            CorvaneEvent::getEventName(entry.type));
+        row(QString::number(++position), QString::number(entry.type), QString::fromLatin1(entry.identifier), CorvaneEvent::getEventName(entry.type));
     }
     for (QEvent::Type type : qtTypes) {
         row(QString(), QString::number(type), QString(), CorvaneEvent::getEventName(type));
@@ -146,10 +144,10 @@ int main(int argc, char **argv)
     const QCommandLineOption jsonOption(QStringLiteral("json"), QStringLiteral("Print the answer as JSON."));
     parser.addOption(jsonOption);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("list: the catalogue with its numbers and names\n"
-                                                "id NAME: the event type of NAME\n"
-                                                "name NUMBER: the name of event type NUMBER"),
-                                 QStringLiteral("list | id NAME | name NUMBER"));
+        QStringLiteral("list: the catalogue with its numbers and names\n"
+                       "id NAME: the event type of NAME\n"
+                       "name NUMBER: the name of event type NUMBER"),
+        QStringLiteral("list | id NAME | name NUMBER"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
         return usageError(parser, parser.errorText());

@@ -1,9 +1,9 @@
 // A program outside the project, built against an installed CorvaneEvent.
 
+#include <CorvaneEvent/corvaneevent.h>
 #include <CorvaneEvent>
 #include <CorvaneEventArg>
 #include <EventHelper>
-#include <CorvaneEvent/corvaneevent.h>
 #include <corvaneevent.h>
 #include <eventhelper.h>
 
@@ -26,8 +26,8 @@ int main()
     check(CorvaneEvent::getEventId(QStringLiteral("alarmEvent")) == CorvaneEvent::alarmEvent, "alarmEvent by name");
     check(CorvaneEvent::getEventName(CorvaneEvent::alarmEvent) == QLatin1String("alarmEvent"), "alarmEvent back to its name");
 
-    CorvaneEvent event(CorvaneEvent::alarmEvent,
-                       {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open"))});
+    CorvaneEvent event(
+        CorvaneEvent::alarmEvent, {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open"))});
     check(event.getArgument(QStringLiteral("severity"))->getData().toInt() == 3, "argument by name");
     check(event.getFirstArgument()->getName() == QLatin1String("severity"), "walk starts at the first argument");
     CorvaneEvent copy(event);
