@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(printed(CorvaneEventArg(name, value)), expected);
     }
 
-    void event_data()
+    void eventLine_data()
     {
         const QString alarm = QString::number(CorvaneEvent::alarmEvent);
         const QString unnamed = QString::number(CorvaneEvent::updateWatcher);
@@ -75,7 +75,7 @@ private Q_SLOTS:
                                  << QStringLiteral("CorvaneEvent(keyPressEvent 6, (\"k\" = QVariant(bool, true)))");
     }
 
-    void event()
+    void eventLine()
     {
         QFETCH(int, type);
         QFETCH(QStringList, names);

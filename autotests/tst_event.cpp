@@ -13,9 +13,9 @@ namespace
 {
 struct Opaque {
     int value = 0;
-    friend bool operator==(const Opaque &a, const Opaque &b)
+    bool operator==(const Opaque &other) const
     {
-        return a.value == b.value;
+        return value == other.value;
     }
 };
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <CorvaneEvent>
 
+#include <QMap>
+#include <QSet>
 #include <QTest>
 
 class NameTableFullTest : public QObject
@@ -15,6 +17,7 @@ class NameTableFullTest : public QObject
 
     static constexpr int loadedNames = 85;
     QVector<int> m_created;
+    QMap<QString, int> m_names; // every name of the table, kept by the test
 
     static QString nameFor(int i)
     {
@@ -22,6 +25,19 @@ class NameTableFullTest : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // At load each number has one name, so the reverse look-up over all
+        // numbers gives the whole table.
+        for (int type = 0; type <= QEvent::MaxUser; ++type) {
+            const QString name = CorvaneEvent::getEventName(type);
+            if (!name.isNull()) {
+                m_names.insert(name, type);
+            }
+        }
+        QCOMPARE(m_names.size(), loadedNames);
+    }
+
     void fillsUpAtTheLimit()
     {
         const int room = CorvaneEvent::maxEventNames - loadedNames;
@@ -31,6 +47,7 @@ private Q_SLOTS:
             QVERIFY2(type != 0, qPrintable(nameFor(i)));
             QVERIFY(!m_created.contains(type));
             m_created.append(type);
+            m_names.insert(nameFor(i), type);
         }
         // 507 names now: nothing more goes in.
         const int before = QEvent::registerEventType();
@@ -65,6 +82,27 @@ private Q_SLOTS:
             QCOMPARE(CorvaneEvent::getEventName(m_created.at(i)), nameFor(i));
         }
         QCOMPARE(CorvaneEvent::getEventName(CorvaneEvent::alarmEvent), QStringLiteral("alarmEvent"));
+    }
+
+    // The reverse look-up answers exactly what a walk over the names in
+    // order finds first, for every number of the table and around them.
+    void reverseLookUpMatchesTheWalk()
+    {
+        QSet<int> numbers{-2, -1, 0, 1, 8, QEvent::User, QEvent::MaxUser + 1};
+        for (int type : std::as_const(m_names)) {
+            numbers << type - 1 << type << type + 1;
+        }
+        for (int type : std::as_const(numbers)) {
+            QString walked;
+            for (auto it = m_names.cbegin(); it != m_names.cend(); ++it) {
+                if (it.value() == type) {
+                    walked = it.key();
+                    break;
+                }
+            }
+            QCOMPARE(CorvaneEvent::getEventName(type), walked);
+            QCOMPARE(CorvaneEvent::getEventName(type).isNull(), walked.isNull());
+        }
     }
 };
 

@@ -37,13 +37,13 @@ protected:
         out() << "  " << objectName() << " got " << CorvaneEvent::getEventName(alarm->type()) << " (" << alarm->type() << ")" << '\n';
 
         // By name. A missing argument is answered with a shared stand-in
-        // named "Null", never with a null pointer: a real match carries the
-        // name that was asked for.
+        // named "Null", never with a null pointer; only its address tells it
+        // from a real argument.
+        static const CorvaneEventArg *const missing = CorvaneEvent(QEvent::None).getArgument(QString());
         const CorvaneEventArg *severity = alarm->getArgument(QStringLiteral("severity"));
         const CorvaneEventArg *operatorName = alarm->getArgument(QStringLiteral("operator"));
-        const bool hasOperator = operatorName->getName() == QLatin1String("operator");
         out() << "    severity = " << severity->getData().toInt() << ", operator "
-              << (hasOperator ? operatorName->getData().toString() : QStringLiteral("not given")) << '\n';
+              << (operatorName == missing ? QStringLiteral("not given") : operatorName->getData().toString()) << '\n';
 
         // In order, with the event's cursor.
         out() << "    all:";

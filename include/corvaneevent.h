@@ -117,8 +117,10 @@ public:
      *
      * Never returns null: when no argument matches, the answer is a pointer
      * to one argument shared library-wide, named "Null" and holding the
-     * integer 0. Compare the pointer, not the name, to tell it apart: an
-     * event may carry a real argument called "Null".
+     * integer 0. A caller that writes through that pointer changes the answer
+     * of every later failed look-up. Only the pointer tells a miss from a
+     * real argument (an event may carry one called "Null"): compare it with
+     * what a look-up on an event without arguments returns.
      *
      * Does not move the cursor. The pointer stays valid while this event
      * lives and is not assigned to, also when the event is copied.
@@ -177,6 +179,7 @@ public:
      * table, under their identifier.
      */
     ///@{
+    /// A catalogue event type: the number Qt gave it when the library loaded.
     static const QEvent::Type prepareToRestart;
     static const QEvent::Type downloadStarted;
     static const QEvent::Type progression;
