@@ -4,6 +4,8 @@
 
 #include "eventhelper.h"
 
+#include <algorithm>
+
 EventHelper *EventHelper::_eventHelper = nullptr;
 
 EventHelper::EventHelper() = default;
@@ -36,14 +38,19 @@ void EventHelper::RegisterListener(QObject *listener, QEvent::Type type)
     _listeners[type].append(listener);
 }
 
-// Removes the earliest occurrence of `listener`, touching (and so detaching)
-// the list only when there is one to remove.
+// Removes the earliest occurrence of `listener`. The search does not touch
+// the list, so a list without it is never detached; the removal shifts the
+// tail down by hand, which is cheaper than QVector::remove's general erase
+// for lists of pointers.
 static void removeFirst(QVector<QObject *> &list, QObject *listener)
 {
     const int index = int(list.indexOf(listener));
-    if (index >= 0) {
-        list.remove(index);
+    if (index < 0) {
+        return;
     }
+    QObject **data = list.data();
+    std::move(data + index + 1, data + list.size(), data + index);
+    list.removeLast();
 }
 
 void EventHelper::UnregisterListener(QObject *listener, QEvent::Type type)
