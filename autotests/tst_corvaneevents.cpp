@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(help.out.contains(QLatin1String("list | id NAME | name NUMBER")));
         const Result version = runTool({QStringLiteral("--version")});
         QCOMPARE(version.exitCode, 0);
-        QCOMPARE(version.out, QStringLiteral("corvane-events 1.0.0\n"));
+        QCOMPARE(version.out, QStringLiteral("corvane-events " CORVANEEVENT_VERSION_STRING "\n"));
     }
 
     void listTable()

@@ -131,6 +131,13 @@ QVariant::Type CorvaneEventArg::getType() const
 }
 QT_WARNING_POP
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+QMetaType CorvaneEventArg::getMetaType() const
+{
+    return _data.metaType();
+}
+#endif
+
 QVariant CorvaneEventArg::getData() const
 {
     return _data;

@@ -36,6 +36,17 @@ int main()
     check(copy.getNextArgument() == nullptr, "the walk ends");
     qDebug() << event;
 
+    const CorvaneEventArg severity = *event.getArgument(QStringLiteral("severity"));
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    check(severity.getMetaType() == QMetaType::fromType<int>(), "getMetaType is int");
+#endif
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    check(severity.getType() == QVariant::Int, "getType is QVariant::Int");
+    QT_WARNING_POP
+#endif
+
     QObject listener;
     EventHelper::GetInstance()->RegisterListener(&listener, CorvaneEvent::alarmEvent);
     check(EventHelper::GetInstance()->GetListeners(CorvaneEvent::alarmEvent).size() == 1, "listener registered");

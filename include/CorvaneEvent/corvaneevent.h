@@ -48,6 +48,9 @@ public:
     /// Returns a copy of the argument's name.
     QString getName() const;
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
+    // Declared wherever Qt still declares QVariant::Type; Qt 6 clients that
+    // turn off Qt's deprecated API use getMetaType() instead.
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     /**
@@ -56,6 +59,16 @@ public:
      */
     QVariant::Type getType() const;
     QT_WARNING_POP
+#endif
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    /**
+     * Returns the QMetaType of the value, the Qt 6 form of getType(): an
+     * invalid QMetaType for an invalid QVariant.
+     * @since 1.1
+     */
+    QMetaType getMetaType() const;
+#endif
 
     /// Returns a copy of the value.
     QVariant getData() const;
