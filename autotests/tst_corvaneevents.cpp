@@ -47,15 +47,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err"); // a part of the one line on stderr
         const QString alarm = QString::number(CorvaneEvent::alarmEvent);
-        QTest::newRow("id alarmEvent") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent")} << 0 << alarm + QLatin1Char('\n');
-        QTest::newRow("id keyReleaseEvent") << QStringList{QStringLiteral("id"), QStringLiteral("keyReleaseEvent")} << 0 << QStringLiteral("7\n");
-        QTest::newRow("name 7") << QStringList{QStringLiteral("name"), QStringLiteral("7")} << 0 << QStringLiteral("keyReleaseEvent\n");
-        QTest::newRow("name of alarmEvent") << QStringList{QStringLiteral("name"), alarm} << 0 << QStringLiteral("alarmEvent\n");
-        QTest::newRow("id unknown") << QStringList{QStringLiteral("id"), QStringLiteral("AlarmEvent")} << 1 << QString();
-        QTest::newRow("id of an unnamed constant") << QStringList{QStringLiteral("id"), QStringLiteral("updateWatcher")} << 1 << QString();
-        QTest::newRow("name 0") << QStringList{QStringLiteral("name"), QStringLiteral("0")} << 1 << QString();
-        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("--"), QStringLiteral("-1")} << 1 << QString();
+        QTest::newRow("id alarmEvent") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent")} << 0 << alarm + QLatin1Char('\n') << QString();
+        QTest::newRow("id keyReleaseEvent") << QStringList{QStringLiteral("id"), QStringLiteral("keyReleaseEvent")} << 0 << QStringLiteral("7\n") << QString();
+        QTest::newRow("name 7") << QStringList{QStringLiteral("name"), QStringLiteral("7")} << 0 << QStringLiteral("keyReleaseEvent\n") << QString();
+        QTest::newRow("name of alarmEvent") << QStringList{QStringLiteral("name"), alarm} << 0 << QStringLiteral("alarmEvent\n") << QString();
+        QTest::newRow("id unknown") << QStringList{QStringLiteral("id"), QStringLiteral("AlarmEvent")} << 1 << QString() << QString();
+        QTest::newRow("id of an unnamed constant") << QStringList{QStringLiteral("id"), QStringLiteral("updateWatcher")} << 1 << QString() << QString();
+        QTest::newRow("name 0") << QStringList{QStringLiteral("name"), QStringLiteral("0")} << 1 << QString() << QString();
+        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("--"), QStringLiteral("-1")} << 1 << QString() << QString();
+        // NUMBER is decimal: 010 is ten, not eight.
+        QTest::newRow("name 010") << QStringList{QStringLiteral("name"), QStringLiteral("010")} << 1 << QString() << QStringLiteral("event type 10");
     }
 
     void answers()
@@ -63,6 +66,7 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
+        QFETCH(QString, err);
         const Result result = runTool(arguments);
         QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(result.out, out);
@@ -71,6 +75,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
             QVERIFY(result.err.startsWith(QLatin1String("corvane-events: ")));
+            QVERIFY2(result.err.contains(err), qPrintable(result.err));
         }
     }
 
@@ -82,6 +87,11 @@ private Q_SLOTS:
         QTest::newRow("unknown option") << QStringList{QStringLiteral("--frobnicate"), QStringLiteral("list")};
         QTest::newRow("id without name") << QStringList{QStringLiteral("id")};
         QTest::newRow("list with extra") << QStringList{QStringLiteral("list"), QStringLiteral("x")};
+        QTest::newRow("id with extra") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent"), QStringLiteral("x")};
+        QTest::newRow("name with extra") << QStringList{QStringLiteral("name"), QStringLiteral("7"), QStringLiteral("8")};
+        QTest::newRow("name hexadecimal") << QStringList{QStringLiteral("name"), QStringLiteral("0x7")};
+        // An argument that starts with '-' is an option; a negative number goes after "--".
+        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("-1")};
         QTest::newRow("name not a number") << QStringList{QStringLiteral("name"), QStringLiteral("seven")};
         QTest::newRow("name with a tail") << QStringList{QStringLiteral("name"), QStringLiteral("7x")};
         QTest::newRow("name out of range") << QStringList{QStringLiteral("name"), QStringLiteral("99999999999999999999")};

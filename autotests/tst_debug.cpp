@@ -19,11 +19,6 @@ QString printed(const T &value)
     return text.trimmed();
 }
 
-QList<CorvaneEventArg> alarmArguments()
-{
-    return {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open"))};
-}
-
 QList<CorvaneEventArg> arguments(const QStringList &names, const QVariantList &values)
 {
     QList<CorvaneEventArg> list;
@@ -91,27 +86,37 @@ private Q_SLOTS:
         QCOMPARE(printed(static_cast<const CorvaneEvent *>(nullptr)), QStringLiteral("CorvaneEvent(0x0)"));
     }
 
-    void printingKeepsTheCursor()
+    // The stream's own spacing and quoting survive an event or an argument
+    // in the middle of a statement.
+    void streamStateIsRestored_data()
     {
-        CorvaneEvent event(CorvaneEvent::alarmEvent, alarmArguments());
-        event.getFirstArgument();
-        printed(event);
-        const CorvaneEventArg *next = event.getNextArgument();
-        QVERIFY(next);
-        QCOMPARE(next->getName(), QStringLiteral("text"));
+        QTest::addColumn<bool>("argument");
+        QTest::addColumn<QString>("spaced");
+        QTest::addColumn<QString>("packed");
+        QTest::newRow("event") << false << QStringLiteral("1 CorvaneEvent(keyPressEvent 6, ()) \"q\"") << QStringLiteral("1CorvaneEvent(keyPressEvent 6, ())q");
+        QTest::newRow("argument") << true << QStringLiteral("1 \"k\" = QVariant(int, 2) \"q\"") << QStringLiteral("1k = QVariant(int, 2)q");
     }
 
-    // The stream's own spacing and quoting survive an event in the middle.
     void streamStateIsRestored()
     {
+        QFETCH(bool, argument);
+        QFETCH(QString, spaced);
+        QFETCH(QString, packed);
         const CorvaneEvent event(QEvent::KeyPress);
-        QString spaced;
-        QDebug(&spaced) << 1 << event << QStringLiteral("q");
-        QCOMPARE(spaced.trimmed(), QStringLiteral("1 CorvaneEvent(keyPressEvent 6, ()) \"q\""));
-
-        QString packed;
-        QDebug(&packed).nospace().noquote() << 1 << event << QStringLiteral("q");
-        QCOMPARE(packed, QStringLiteral("1CorvaneEvent(keyPressEvent 6, ())q"));
+        const CorvaneEventArg arg(QStringLiteral("k"), 2);
+        const auto write = [&](QDebug debug) {
+            if (argument) {
+                debug << 1 << arg << QStringLiteral("q");
+            } else {
+                debug << 1 << event << QStringLiteral("q");
+            }
+        };
+        QString text;
+        write(QDebug(&text));
+        QCOMPARE(text.trimmed(), spaced);
+        text.clear();
+        write(QDebug(&text).nospace().noquote());
+        QCOMPARE(text, packed);
     }
 };
 

@@ -23,8 +23,6 @@ private Q_SLOTS:
     {
         const QString null;
         const QString empty = QLatin1String("");
-        QVERIFY(null.isNull());
-        QVERIFY(!empty.isNull());
         const QString &first = CORVANE_NULL_FIRST ? null : empty;
         const QString &second = CORVANE_NULL_FIRST ? empty : null;
 

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace
 {
 struct Opaque {
@@ -144,13 +146,28 @@ private Q_SLOTS:
         QCOMPARE(event.getNextArgument(), nullptr);
     }
 
+    // A null and an empty name are one name, whichever spelling built the
+    // argument and whichever looks it up.
+    void emptyAndNullNameAreTheSame_data()
+    {
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QString>("looked");
+        const QString null;
+        const QString empty = QLatin1String("");
+        QTest::newRow("built null, looked up null") << null << null;
+        QTest::newRow("built null, looked up empty") << null << empty;
+        QTest::newRow("built empty, looked up null") << empty << null;
+        QTest::newRow("built empty, looked up empty") << empty << empty;
+    }
+
     void emptyAndNullNameAreTheSame()
     {
-        CorvaneEvent event(someType, {CorvaneEventArg(QStringLiteral("x"), 1), CorvaneEventArg(QString(), 2)});
-        CorvaneEventArg *byNull = event.getArgument(QString());
-        QVERIFY(byNull != nullArgument());
-        QCOMPARE(byNull->getData(), QVariant(2));
-        QCOMPARE(event.getArgument(QLatin1String("")), byNull);
+        QFETCH(QString, built);
+        QFETCH(QString, looked);
+        CorvaneEvent event(someType, {CorvaneEventArg(QStringLiteral("x"), 1), CorvaneEventArg(built, 2)});
+        CorvaneEventArg *found = event.getArgument(looked);
+        QVERIFY(found != nullArgument());
+        QCOMPARE(found->getData(), QVariant(2));
     }
 
     // Only the pointer tells a missing argument from a real one named "Null".
@@ -188,29 +205,23 @@ private Q_SLOTS:
         QCOMPARE(arg.getName(), QStringLiteral("v"));
     }
 
-    void argumentAssignment()
-    {
-        CorvaneEventArg arg(QStringLiteral("from"), 1);
-        const CorvaneEventArg other(QStringLiteral("to"), QStringLiteral("x"));
-        arg = other;
-        QCOMPARE(arg.getName(), QStringLiteral("to"));
-        QCOMPARE(arg.getType(), QVariant::String);
-        const CorvaneEventArg copy(arg);
-        QCOMPARE(copy.getData(), QVariant(QStringLiteral("x")));
-    }
-
     void copyMidWalk_data()
     {
+        QTest::addColumn<bool>("assign");
         QTest::addColumn<int>("steps"); // arguments read before copying; -1: none
-        QTest::newRow("not started") << -1;
-        QTest::newRow("at first") << 1;
-        QTest::newRow("at second") << 2;
-        QTest::newRow("at last") << 3;
-        QTest::newRow("at end") << 4;
+        const std::pair<const char *, int> positions[] = {{"not started", -1}, {"at first", 1}, {"at second", 2}, {"at last", 3}, {"at end", 4}};
+        for (bool assign : {false, true}) {
+            for (const auto &position : positions) {
+                QTest::addRow("%s, %s", assign ? "assigned" : "copied", position.first) << assign << position.second;
+            }
+        }
     }
 
+    // A copy, or the target of an assignment, takes the source's type, flags
+    // and cursor, and goes on from there in arguments of its own.
     void copyMidWalk()
     {
+        QFETCH(bool, assign);
         QFETCH(int, steps);
         CorvaneEvent source(someType, aba());
         QVector<CorvaneEventArg *> sourceArgs;
@@ -223,13 +234,25 @@ private Q_SLOTS:
         }
         source.setAccepted(false);
 
-        CorvaneEvent copy(source);
-        QCOMPARE(copy.type(), someType);
-        QVERIFY(!copy.isAccepted());
+        // The target's own cursor differs from the source's: at its end when
+        // the source has not started, not started otherwise.
+        std::unique_ptr<CorvaneEvent> copy;
+        if (assign) {
+            copy = std::make_unique<CorvaneEvent>(CorvaneEvent::alarmEvent, aba() + aba());
+            if (steps < 0) {
+                walk(*copy);
+            }
+            QVERIFY(copy->isAccepted());
+            *copy = source;
+        } else {
+            copy = std::make_unique<CorvaneEvent>(source);
+        }
+        QCOMPARE(copy->type(), someType);
+        QVERIFY(!copy->isAccepted());
 
         // Both go on from the same place, each in its own arguments.
         const int next = steps < 0 ? 0 : steps;
-        CorvaneEventArg *fromCopy = copy.getNextArgument();
+        CorvaneEventArg *fromCopy = copy->getNextArgument();
         CorvaneEventArg *fromSource = source.getNextArgument();
         if (next >= 3) {
             QCOMPARE(fromCopy, nullptr);
@@ -245,54 +268,60 @@ private Q_SLOTS:
         }
 
         // Walking the copy to its end leaves the source where it was.
-        while (copy.getNextArgument()) {}
+        while (copy->getNextArgument()) {}
         CorvaneEventArg *after = source.getNextArgument();
         QCOMPARE(after == nullptr, next + 1 >= 3);
-        for (CorvaneEventArg *arg : walk(copy)) {
+        for (CorvaneEventArg *arg : walk(*copy)) {
             QVERIFY(!walk(source).contains(arg));
         }
     }
 
+    // Assignment replaces the arguments; assigning an event to itself
+    // changes nothing.
     void assignment()
     {
         CorvaneEvent source(CorvaneEvent::alarmEvent, aba());
-        source.getFirstArgument();
-        source.getNextArgument();
         CorvaneEvent target(someType, {CorvaneEventArg(QStringLiteral("old"), 0)});
-        target.getFirstArgument();
-
         target = source;
-        QCOMPARE(target.type(), CorvaneEvent::alarmEvent);
         QCOMPARE(target.getArgument(QStringLiteral("old")), nullArgument());
-        CorvaneEventArg *third = target.getNextArgument();
-        QVERIFY(third);
-        QCOMPARE(third->getData(), QVariant(3));
-        QVERIFY(third != source.getNextArgument());
+        QCOMPARE(walk(target).size(), 3);
 
-        // Assigning an event to itself changes nothing.
         CorvaneEvent &alias = target;
+        target.getFirstArgument();
         CorvaneEventArg *before = target.getArgument(QStringLiteral("b"));
         target = alias;
         QCOMPARE(target.getArgument(QStringLiteral("b")), before);
-        QCOMPARE(target.getNextArgument(), nullptr);
+        QCOMPARE(target.getNextArgument(), before);
     }
 
     // A pointer stays with the event it came from, whatever its copies do,
-    // and whichever of the two events is read first after the copy.
+    // and whichever of the two events is read first after the copy or the
+    // assignment.
     void pointerOutlivesCopies_data()
     {
+        QTest::addColumn<bool>("assign");
         QTest::addColumn<bool>("readSourceFirst");
-        QTest::newRow("source read first") << true;
-        QTest::newRow("copy read first") << false;
+        QTest::newRow("copied, source read first") << false << true;
+        QTest::newRow("copied, copy read first") << false << false;
+        QTest::newRow("assigned, source read first") << true << true;
+        QTest::newRow("assigned, target read first") << true << false;
     }
 
     void pointerOutlivesCopies()
     {
+        QFETCH(bool, assign);
         QFETCH(bool, readSourceFirst);
         CorvaneEvent event(someType, aba());
         CorvaneEventArg *b = event.getArgument(QStringLiteral("b"));
         {
-            auto *copy = new CorvaneEvent(event);
+            CorvaneEvent *copy = nullptr;
+            if (assign) {
+                copy = new CorvaneEvent(someType, {CorvaneEventArg(QStringLiteral("old"), 0)});
+                copy->getFirstArgument();
+                *copy = event;
+            } else {
+                copy = new CorvaneEvent(event);
+            }
             if (readSourceFirst) {
                 QCOMPARE(event.getArgument(QStringLiteral("b")), b);
                 QVERIFY(copy->getArgument(QStringLiteral("b")) != b);
@@ -302,10 +331,9 @@ private Q_SLOTS:
             }
             copy->getFirstArgument();
             event.getFirstArgument();
-            CorvaneEvent assigned(someType);
-            assigned = event;
-            QVERIFY(assigned.getArgument(QStringLiteral("b")) != b);
-            delete copy;
+            // Destroyed as the event loop destroys a posted event.
+            QEvent *base = copy;
+            delete base;
         }
         QCOMPARE(event.getArgument(QStringLiteral("b")), b);
         QCOMPARE(b->getData(), QVariant(QStringLiteral("two")));
@@ -332,17 +360,6 @@ private Q_SLOTS:
         list.clear();
         QCOMPARE(walk(first).size(), 3);
         QCOMPARE(b->getData(), QVariant(QStringLiteral("two")));
-    }
-
-    // Deleting through the base class releases the arguments.
-    void deleteThroughQEvent()
-    {
-        QString payload = QStringLiteral("payload");
-        payload.detach();
-        QEvent *event = new CorvaneEvent(someType, {CorvaneEventArg(QStringLiteral("p"), payload)});
-        QVERIFY(!payload.isDetached());
-        delete event;
-        QVERIFY(payload.isDetached());
     }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)

@@ -37,8 +37,7 @@ class LoadExhaustedTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        while (QEvent::registerEventType() != -1) {
-        }
+        while (QEvent::registerEventType() != -1) {}
         m_library = dlopen(CORVANEEVENT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         QVERIFY2(m_library, dlerror());
         m_getEventId = reinterpret_cast<NameToId>(dlsym(m_library, "_ZN12CorvaneEvent10getEventIdE7QString"));

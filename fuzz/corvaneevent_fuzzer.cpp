@@ -11,7 +11,7 @@
 #include <CorvaneEvent>
 #include <EventHelper>
 
-#include "catalogue_p.h"
+#include "expected_catalogue.h"
 
 #include <QObject>
 
@@ -92,11 +92,11 @@ struct NameModel {
 
     NameModel()
     {
-#define FUZZ_NAMED(id) ids[u## #id] = CorvaneEvent::id;
-#define FUZZ_UNNAMED(id)
-        CORVANEEVENT_CATALOGUE(FUZZ_NAMED, FUZZ_UNNAMED)
-#undef FUZZ_NAMED
-#undef FUZZ_UNNAMED
+        for (const ExpectedEntry &entry : expectedCatalogue()) {
+            if (entry.named) {
+                ids[toModel(QString::fromLatin1(entry.identifier))] = entry.type;
+            }
+        }
         ids[u"mousePressEvent"] = 2;
         ids[u"mouseReleaseEvent"] = 3;
         ids[u"mouseDoubleClickEvent"] = 4;
@@ -130,17 +130,12 @@ NameModel &names()
     return model;
 }
 
-const char16_t *const catalogueNames[] = {
-#define FUZZ_ENTRY(id) u## #id,
-    CORVANEEVENT_CATALOGUE(FUZZ_ENTRY, FUZZ_ENTRY)
-#undef FUZZ_ENTRY
-};
-
-const QEvent::Type catalogueTypes[] = {
-#define FUZZ_ENTRY(id) CorvaneEvent::id,
-    CORVANEEVENT_CATALOGUE(FUZZ_ENTRY, FUZZ_ENTRY)
-#undef FUZZ_ENTRY
-};
+// The identifier and the constant of catalogue entry `i % 84`.
+const ExpectedEntry &catalogueEntry(size_t i)
+{
+    static const QVector<ExpectedEntry> catalogue = expectedCatalogue();
+    return catalogue.at(int(i % size_t(catalogue.size())));
+}
 
 // A name from one of several families: null, empty, known, case-changed,
 // already created, short arbitrary UTF-16 (U+0000 and lone surrogates
@@ -154,9 +149,9 @@ QString readName(Input &in)
     case 1:
         return QLatin1String("");
     case 2:
-        return fromModel(catalogueNames[in.byte() % 84]);
+        return QString::fromLatin1(catalogueEntry(in.byte()).identifier);
     case 3: {
-        QString name = fromModel(catalogueNames[in.byte() % 84]);
+        QString name = QString::fromLatin1(catalogueEntry(in.byte()).identifier);
         name[0] = name.at(0).isUpper() ? name.at(0).toLower() : name.at(0).toUpper();
         return name;
     }
@@ -198,7 +193,7 @@ void nameOperation(Input &in)
         const int choice = in.byte();
         int type = 0;
         if (choice < 84) {
-            type = catalogueTypes[choice];
+            type = catalogueEntry(choice).type;
         } else if (choice < 160 && !model.created.empty()) {
             type = model.id(model.created[choice % model.created.size()]);
         } else {
@@ -450,7 +445,7 @@ QObject *listenerAt(uint8_t i)
 QEvent::Type typeAt(uint8_t i)
 {
     static const int types[] = {0, QEvent::Timer, QEvent::KeyPress, QEvent::User, QEvent::User + 1, QEvent::MaxUser};
-    return QEvent::Type(i % 8 < 6 ? types[i % 8] : catalogueTypes[i % 84]);
+    return QEvent::Type(i % 8 < 6 ? types[i % 8] : catalogueEntry(i).type);
 }
 
 void unregisterFirst(std::vector<QObject *> &list, QObject *listener)

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("command"),
         QStringLiteral("list: the catalogue with its numbers and names\n"
                        "id NAME: the event type of NAME\n"
-                       "name NUMBER: the name of event type NUMBER"),
+                       "name NUMBER: the name of event type NUMBER (decimal; put a negative one after --)"),
         QStringLiteral("list | id NAME | name NUMBER"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
