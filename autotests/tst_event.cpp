@@ -134,6 +134,36 @@ private Q_SLOTS:
         QCOMPARE(event.getArgument(name), index < 0 ? nullArgument() : args.at(index));
     }
 
+    // Names are compared unit by unit in words of several lengths: a name
+    // that differs from the one looked up in one unit, in either of its
+    // bytes, at its start, middle or end, is another name.
+    void getArgumentComparesEveryUnit_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("position");
+        for (const int length : {1, 2, 3, 4, 5, 7, 8, 9, 12, 16, 17, 24, 33}) {
+            for (const int position : {0, length / 2, length - 1}) {
+                QTest::addRow("%d units, unit %d", length, position) << length << position;
+            }
+        }
+    }
+
+    void getArgumentComparesEveryUnit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, position);
+        const QString name = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789").left(length);
+        for (const ushort flip : {0x0001, 0x0100}) {
+            QString other = name;
+            other[position] = QChar(ushort(name.at(position).unicode() ^ flip));
+            CorvaneEvent event(someType, {CorvaneEventArg(other, 1), CorvaneEventArg(name, 2)});
+            QCOMPARE(event.getArgument(name)->getData(), QVariant(2));
+            QCOMPARE(event.getArgument(other)->getData(), QVariant(1));
+            CorvaneEvent without(someType, {CorvaneEventArg(other, 1)});
+            QCOMPARE(without.getArgument(name), nullArgument());
+        }
+    }
+
     void getArgumentKeepsTheCursor()
     {
         CorvaneEvent event(someType, aba());

@@ -8,6 +8,7 @@
 
 #include <QMap>
 
+#include <cstring>
 #include <utility>
 
 // The objects of this file are built at load in the order they are defined:
@@ -148,15 +149,20 @@ CorvaneEvent::CorvaneEvent(QEvent::Type type)
 {
 }
 
+// An event's arguments are never shared with another list, so that the
+// pointers it hands out can be used to change them, and stay valid, without
+// a check on every read. A list the caller still holds is copied here; a
+// temporary one is taken as it is.
 CorvaneEvent::CorvaneEvent(QEvent::Type type, QList<CorvaneEventArg> arguments)
     : QEvent(type)
     , _arguments(std::move(arguments))
 {
+    if (!_arguments.isEmpty()) {
+        _arguments.detach();
+    }
 }
 
-// A copy takes arguments of its own at once: pointers handed out by the
-// source keep pointing into the source's storage, whatever either event
-// reads afterwards.
+// A copy takes arguments of its own at once, for the same reason.
 CorvaneEvent::CorvaneEvent(const CorvaneEvent &other)
     : QEvent(other)
     , _arguments(other._arguments)
@@ -185,22 +191,78 @@ CorvaneEvent *CorvaneEvent::clone() const
 }
 #endif
 
-// The list may still share its storage with the one the event was built
-// from; non-const access makes it private before a pointer escapes.
+// The list is never shared (see the constructors), so a non-const pointer
+// into it needs no detach.
 CorvaneEventArg *CorvaneEvent::argumentAt(int index)
 {
-    return &_arguments[index];
+    return const_cast<CorvaneEventArg *>(&std::as_const(_arguments).at(index));
 }
 
+namespace
+{
+template<typename Word>
+Word load(const unsigned char *bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+// True when the `count` UTF-16 units at `a` and `b` are the same. Argument
+// names are short, so this compares them a word at a time in line, the last
+// word overlapping the one before, instead of calling out to a general
+// comparison.
+bool sameUnits(const QChar *a, const QChar *b, size_t count)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>(a);
+    const auto *y = reinterpret_cast<const unsigned char *>(b);
+    size_t bytes = count * sizeof(QChar);
+    if (bytes >= sizeof(quint64)) {
+        for (; bytes > 2 * sizeof(quint64); bytes -= sizeof(quint64), x += sizeof(quint64), y += sizeof(quint64)) {
+            if (load<quint64>(x) != load<quint64>(y)) {
+                return false;
+            }
+        }
+        const size_t last = bytes - sizeof(quint64);
+        return load<quint64>(x) == load<quint64>(y) && load<quint64>(x + last) == load<quint64>(y + last);
+    }
+    if (bytes >= sizeof(quint32)) {
+        const size_t last = bytes - sizeof(quint32);
+        return load<quint32>(x) == load<quint32>(y) && load<quint32>(x + last) == load<quint32>(y + last);
+    }
+    return bytes == 0 || load<quint16>(x) == load<quint16>(y);
+}
+} // namespace
+
+// Sizes first, then the units, compared in line: much cheaper than QString's
+// general comparison for the short names arguments have. Names of four to
+// eight units, the most common, get a loop of their own that compares two
+// words of the name loaded once.
 CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-unnecessary-value-param)
 {
+    const auto length = name.size();
+    const QChar *const key = name.constData();
     const QList<CorvaneEventArg> &arguments = _arguments;
-    for (int i = 0, size = int(arguments.size()); i < size; ++i) {
-        if (arguments.at(i)._name == name) {
-            return argumentAt(i);
+    const auto find = [&](auto same) -> CorvaneEventArg * {
+        for (auto it = arguments.cbegin(), end = arguments.cend(); it != end; ++it) {
+            if (it->_name.size() == length && same(it->_name.constData())) {
+                return const_cast<CorvaneEventArg *>(&*it);
+            }
         }
+        return &_nullArgument;
+    };
+    const size_t bytes = size_t(length) * sizeof(QChar);
+    if (bytes >= sizeof(quint64) && bytes <= 2 * sizeof(quint64)) {
+        const size_t last = bytes - sizeof(quint64);
+        const auto *bytesOfKey = reinterpret_cast<const unsigned char *>(key);
+        const quint64 firstWord = load<quint64>(bytesOfKey);
+        const quint64 lastWord = load<quint64>(bytesOfKey + last);
+        return find([=](const QChar *units) {
+            const auto *x = reinterpret_cast<const unsigned char *>(units);
+            return load<quint64>(x) == firstWord && load<quint64>(x + last) == lastWord;
+        });
     }
-    return &_nullArgument;
+    return find([=](const QChar *units) { return sameUnits(units, key, size_t(length)); });
 }
 
 CorvaneEventArg *CorvaneEvent::getFirstArgument()

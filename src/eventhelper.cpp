@@ -72,7 +72,10 @@ void EventHelper::Clear()
     _listeners.clear();
 }
 
+// Not QMap::value(), which builds and destroys its default even when it
+// finds the key.
 QVector<QObject *> EventHelper::GetListeners(QEvent::Type type) const
 {
-    return _listeners.value(type);
+    const auto it = _listeners.constFind(type);
+    return it != _listeners.constEnd() ? it.value() : QVector<QObject *>();
 }
