@@ -244,9 +244,9 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
     const QChar *const key = name.constData();
     const QList<CorvaneEventArg> &arguments = _arguments;
     const auto find = [&](auto same) -> CorvaneEventArg * {
-        for (auto it = arguments.cbegin(), end = arguments.cend(); it != end; ++it) {
-            if (it->_name.size() == length && same(it->_name.constData())) {
-                return const_cast<CorvaneEventArg *>(&*it);
+        for (const CorvaneEventArg &argument : arguments) {
+            if (argument._name.size() == length && same(argument._name.constData())) {
+                return const_cast<CorvaneEventArg *>(&argument);
             }
         }
         return &_nullArgument;
@@ -255,8 +255,8 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
     if (bytes >= sizeof(quint64) && bytes <= 2 * sizeof(quint64)) {
         const size_t last = bytes - sizeof(quint64);
         const auto *bytesOfKey = reinterpret_cast<const unsigned char *>(key);
-        const quint64 firstWord = load<quint64>(bytesOfKey);
-        const quint64 lastWord = load<quint64>(bytesOfKey + last);
+        const auto firstWord = load<quint64>(bytesOfKey);
+        const auto lastWord = load<quint64>(bytesOfKey + last);
         return find([=](const QChar *units) {
             const auto *x = reinterpret_cast<const unsigned char *>(units);
             return load<quint64>(x) == firstWord && load<quint64>(x + last) == lastWord;
