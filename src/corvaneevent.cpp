@@ -236,8 +236,8 @@ bool sameUnits(const QChar *a, const QChar *b, size_t count)
 
 // Sizes first, then the units, compared in line: much cheaper than QString's
 // general comparison for the short names arguments have. Names of four to
-// eight units, the most common, get a loop of their own that compares two
-// words of the name loaded once.
+// eight units, typical of argument names, get a loop of their own that
+// compares two words of the name loaded once.
 CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-unnecessary-value-param)
 {
     const auto length = name.size();
