@@ -262,7 +262,9 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
             return load<quint64>(x) == firstWord && load<quint64>(x + last) == lastWord;
         });
     }
-    return find([=](const QChar *units) { return sameUnits(units, key, size_t(length)); });
+    return find([=](const QChar *units) {
+        return sameUnits(units, key, size_t(length));
+    });
 }
 
 CorvaneEventArg *CorvaneEvent::getFirstArgument()
