@@ -236,35 +236,37 @@ bool sameUnits(const QChar *a, const QChar *b, size_t count)
 
 // Sizes first, then the units, compared in line: much cheaper than QString's
 // general comparison for the short names arguments have. Names of four to
-// eight units, typical of argument names, get a loop of their own that
-// compares two words of the name loaded once.
+// eight units, typical of argument names, are compared as two words of the
+// name loaded once; other lengths are looked up out of line, which keeps
+// the common case free of a stack frame.
 CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-unnecessary-value-param)
 {
     const auto length = name.size();
     const QChar *const key = name.constData();
     const QList<CorvaneEventArg> &arguments = _arguments;
-    const auto find = [&](auto same) -> CorvaneEventArg * {
-        for (const CorvaneEventArg &argument : arguments) {
-            if (argument._name.size() == length && same(argument._name.constData())) {
-                return const_cast<CorvaneEventArg *>(&argument);
-            }
-        }
-        return &_nullArgument;
-    };
     const size_t bytes = size_t(length) * sizeof(QChar);
     if (bytes >= sizeof(quint64) && bytes <= 2 * sizeof(quint64)) {
         const size_t last = bytes - sizeof(quint64);
         const auto *bytesOfKey = reinterpret_cast<const unsigned char *>(key);
         const auto firstWord = load<quint64>(bytesOfKey);
         const auto lastWord = load<quint64>(bytesOfKey + last);
-        return find([=](const QChar *units) {
-            const auto *x = reinterpret_cast<const unsigned char *>(units);
-            return load<quint64>(x) == firstWord && load<quint64>(x + last) == lastWord;
-        });
+        for (const CorvaneEventArg &argument : arguments) {
+            const auto *x = reinterpret_cast<const unsigned char *>(argument._name.constData());
+            if (argument._name.size() == length && load<quint64>(x) == firstWord && load<quint64>(x + last) == lastWord) {
+                return const_cast<CorvaneEventArg *>(&argument);
+            }
+        }
+        return &_nullArgument;
     }
-    return find([=](const QChar *units) {
-        return sameUnits(units, key, size_t(length));
-    });
+    const auto findOther = [](const QList<CorvaneEventArg> &list, const QChar *units, decltype(length) count) Q_NEVER_INLINE -> CorvaneEventArg * {
+        for (const CorvaneEventArg &argument : list) {
+            if (argument._name.size() == count && sameUnits(argument._name.constData(), units, size_t(count))) {
+                return const_cast<CorvaneEventArg *>(&argument);
+            }
+        }
+        return &_nullArgument;
+    };
+    return findOther(arguments, key, length);
 }
 
 CorvaneEventArg *CorvaneEvent::getFirstArgument()
