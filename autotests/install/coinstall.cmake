@@ -7,13 +7,7 @@
 
 cmake_policy(VERSION 3.16)
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${command}")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake")
 
 if(QT_MAJOR_VERSION STREQUAL "5")
     set(other 6)
@@ -55,13 +49,11 @@ endif()
 foreach(version 5 6)
     if(version STREQUAL "5")
         set(pkgconfig CorvaneEvent)
-        set(no_deprecated 0x050F00)
     else()
         set(pkgconfig CorvaneEventQt6)
-        set(no_deprecated 0x060000)
     endif()
     run("${CMAKE_COMMAND}" "-DPREFIX=${prefix}" "-DWORK_DIR=${WORK_DIR}/clients-qt${version}" "-DCLIENT_DIR=${CLIENT_DIR}"
         "-DCXX=${CXX}" "-DGENERATOR=${GENERATOR}" "-DPACKAGE=CorvaneEventQt${version}" "-DPKGCONFIG=${pkgconfig}"
-        "-DNO_DEPRECATED=${no_deprecated}" -P "${CMAKE_CURRENT_LIST_DIR}/run.cmake")
+        "-DQT_MAJOR_VERSION=${version}" -P "${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 endforeach()
 message(STATUS "both builds installed side by side; their clients build and run")

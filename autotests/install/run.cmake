@@ -3,17 +3,17 @@
 # deprecated API turned off. Called as
 #   cmake -DPREFIX=... -DWORK_DIR=... -DCLIENT_DIR=... -DCXX=... -DGENERATOR=...
 #         -DPACKAGE=<CMake package> -DPKGCONFIG=<pkg-config module>
-#         -DNO_DEPRECATED=<QT_DISABLE_DEPRECATED_BEFORE value> -P run.cmake
+#         -DQT_MAJOR_VERSION=5|6 -P run.cmake
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${command}")
-    endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake")
 
 set(prefix "${PREFIX}")
+# What KDE Frameworks and many Qt projects build with.
+if(QT_MAJOR_VERSION STREQUAL "5")
+    set(no_deprecated 0x050F00)
+else()
+    set(no_deprecated 0x060000)
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 file(GLOB pcfile "${prefix}/*/pkgconfig/${PKGCONFIG}.pc" "${prefix}/*/*/pkgconfig/${PKGCONFIG}.pc")
@@ -33,7 +33,7 @@ separate_arguments(pkgconfig_flags UNIX_COMMAND "${pkgconfig_flags}")
 foreach(variant plain no-deprecated)
     set(defines "")
     if(variant STREQUAL "no-deprecated")
-        set(defines "QT_DISABLE_DEPRECATED_BEFORE=${NO_DEPRECATED}")
+        set(defines "QT_DISABLE_DEPRECATED_BEFORE=${no_deprecated}")
     endif()
 
     message(STATUS "client through find_package(${PACKAGE}), ${variant}")

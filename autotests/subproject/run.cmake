@@ -3,14 +3,7 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCLIENT_SOURCE=... -DQT_MAJOR_VERSION=...
 #         -DCXX=... -DGENERATOR=... -P run.cmake
 
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        string(REPLACE ";" " " command "${ARGN}")
-        message(FATAL_ERROR "failed (${result}): ${command}\n${output}")
-    endif()
-    set(output "${output}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake")
 
 set(configure "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
     "-DCORVANEEVENT_SOURCE_DIR=${SOURCE_DIR}" "-DCLIENT_SOURCE=${CLIENT_SOURCE}" "-DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}")

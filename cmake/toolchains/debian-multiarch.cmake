@@ -8,13 +8,11 @@ set(CMAKE_LIBRARY_ARCHITECTURE ${CORVANEEVENT_TARGET_TRIPLET})
 set(CMAKE_C_COMPILER ${CORVANEEVENT_TARGET_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${CORVANEEVENT_TARGET_TRIPLET}-g++)
 
-# Programs of the build machine are found anywhere, the target's libraries
-# and headers only in its multiarch folders and sysroot.
+# Libraries, headers and packages are looked for in the cross toolchain's
+# folder as well as in the multiarch ones of /usr; programs are the build
+# machine's.
 set(CMAKE_FIND_ROOT_PATH "/usr/${CORVANEEVENT_TARGET_TRIPLET}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # Qt 6 takes its tools from a Qt of the build machine.
 if(NOT DEFINED QT_HOST_PATH)
