@@ -20,8 +20,18 @@ struct Opaque {
         return value == other.value;
     }
 };
+
+// Too large to be kept inside a QVariant, on Qt 5 and on Qt 6.
+struct Large {
+    qint64 a = 0, b = 0, c = 0, d = 0;
+    bool operator==(const Large &other) const
+    {
+        return a == other.a && b == other.b && c == other.c && d == other.d;
+    }
+};
 } // namespace
 Q_DECLARE_METATYPE(Opaque)
+Q_DECLARE_METATYPE(Large)
 
 namespace
 {
@@ -233,6 +243,76 @@ private Q_SLOTS:
         QCOMPARE(int(arg.getType()), type);
         QCOMPARE(arg.getData(), value);
         QCOMPARE(arg.getName(), QStringLiteral("v"));
+    }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void getMetaType_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QMetaType>("type");
+        QTest::newRow("invalid") << QVariant() << QMetaType();
+        QTest::newRow("int") << QVariant(0) << QMetaType::fromType<int>();
+        QTest::newRow("string") << QVariant(QStringLiteral("s")) << QMetaType::fromType<QString>();
+        QTest::newRow("user type") << QVariant::fromValue(Opaque{4}) << QMetaType::fromType<Opaque>();
+    }
+
+    void getMetaType()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QMetaType, type);
+        const QMetaType metaType = CorvaneEventArg(QStringLiteral("v"), value).getMetaType();
+        QCOMPARE(metaType, type);
+        QCOMPARE(metaType.isValid(), value.isValid());
+    }
+#endif
+
+    // value<T>() answers as QVariant::value<T>() does: the value itself, Qt's
+    // conversion of it, or a default T where Qt has none.
+    void value_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("asInt");
+        QTest::addColumn<QString>("asString");
+        QTest::newRow("int") << QVariant(42) << 42 << QStringLiteral("42");
+        QTest::newRow("string of digits") << QVariant(QStringLiteral("42")) << 42 << QStringLiteral("42");
+        QTest::newRow("string of letters") << QVariant(QStringLiteral("x")) << 0 << QStringLiteral("x");
+        QTest::newRow("bool") << QVariant(true) << 1 << QStringLiteral("true");
+        QTest::newRow("byte array") << QVariant(QByteArray("7")) << 7 << QStringLiteral("7");
+        QTest::newRow("invalid") << QVariant() << 0 << QString();
+        QTest::newRow("user type") << QVariant::fromValue(Opaque{4}) << 0 << QString();
+    }
+
+    void value()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, asInt);
+        QFETCH(QString, asString);
+        const CorvaneEventArg arg(QStringLiteral("v"), stored);
+        QCOMPARE(arg.value<int>(), asInt);
+        QCOMPARE(arg.value<QString>(), asString);
+        QCOMPARE(arg.value<int>(), stored.value<int>());
+        QCOMPARE(arg.value<QString>(), stored.value<QString>());
+        QCOMPARE(arg.value<QVariant>(), stored);
+    }
+
+    void valueOfUserTypes()
+    {
+        const CorvaneEventArg opaque(QStringLiteral("v"), QVariant::fromValue(Opaque{4}));
+        QCOMPARE(opaque.value<Opaque>(), Opaque{4});
+        QCOMPARE(opaque.value<Large>(), Large());
+        const Large large{1, 2, 3, 4};
+        const CorvaneEventArg big(QStringLiteral("v"), QVariant::fromValue(large));
+        QCOMPARE(big.value<Large>(), large);
+        QCOMPARE(big.value<Opaque>(), Opaque());
+        QCOMPARE(CorvaneEventArg(QStringLiteral("v"), 5).value<Large>(), Large());
+    }
+
+    void valueOfTheNullArgument()
+    {
+        const CorvaneEventArg *shared = nullArgument();
+        QCOMPARE(shared->value<int>(), 0);
+        QCOMPARE(shared->value<QString>(), QStringLiteral("0"));
+        QCOMPARE(shared->value<QString>(), shared->getData().value<QString>());
     }
 
     void copyMidWalk_data()

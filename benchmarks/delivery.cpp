@@ -9,7 +9,10 @@
 // is built per delivery, its values come fresh with it, as they would from
 // a device: a counter and a string made from Latin-1 text.
 //   library-deliver, library-build-deliver: a CorvaneEvent with two named
-//       arguments, delivered to the listeners registered with EventHelper;
+//       arguments, delivered to the listeners registered with EventHelper,
+//       which read the int with value<int>();
+//   library-deliver-getdata, library-build-deliver-getdata: the same, with
+//       receivers that read it as getData().toInt();
 //   handwritten-deliver, handwritten-build-deliver: a QEvent subclass with
 //       two members, delivered to the same receivers from a QVector;
 //   signal: the two values sent through a signal to ten connected slots.
@@ -23,8 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <string>
 
 namespace
 {
@@ -42,7 +44,9 @@ public:
     QString source;
 };
 
-// Each receiver takes the one kind of event it is sent and reads the int.
+// Each receiver takes the one kind of event it is sent and reads the int:
+// typed, with value<int>(), or through a copy of the QVariant.
+template<bool typed>
 class LibraryReceiver : public QObject
 {
 public:
@@ -52,7 +56,12 @@ protected:
     void customEvent(QEvent *event) override
     {
         if (event->type() == CorvaneEvent::alarmEvent) {
-            sum += static_cast<CorvaneEvent *>(event)->getArgument(QStringLiteral("value"))->getData().toInt();
+            const CorvaneEventArg *argument = static_cast<CorvaneEvent *>(event)->getArgument(QStringLiteral("value"));
+            if constexpr (typed) {
+                sum += argument->value<int>();
+            } else {
+                sum += argument->getData().toInt();
+            }
         }
     }
 };
@@ -115,57 +124,64 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: delivery WORK COUNT\n");
         return 2;
     }
-    const char *work = argv[1];
+    std::string work = argv[1];
     const int count = std::atoi(argv[2]);
     QCoreApplication app(argc, argv);
     const QString source = QStringLiteral("panel");
 
-    LibraryReceiver libraryReceivers[10];
+    // Only the receivers of the work's kind listen.
+    const std::string getDataSuffix = "-getdata";
+    const bool typed = work.size() < getDataSuffix.size() || work.compare(work.size() - getDataSuffix.size(), std::string::npos, getDataSuffix) != 0;
+    if (!typed) {
+        work.resize(work.size() - getDataSuffix.size());
+    }
+    LibraryReceiver<true> typedReceivers[10];
+    LibraryReceiver<false> variantReceivers[10];
     HandwrittenReceiver handwrittenReceivers[10];
     QVector<QObject *> handwritten;
     Sender sender;
     for (int i = 0; i < 10; ++i) {
-        EventHelper::GetInstance()->RegisterListener(&libraryReceivers[i], CorvaneEvent::alarmEvent);
+        EventHelper::GetInstance()->RegisterListener(typed ? static_cast<QObject *>(&typedReceivers[i]) : &variantReceivers[i], CorvaneEvent::alarmEvent);
         handwritten.append(&handwrittenReceivers[i]);
         QObject::connect(&sender, &Sender::value, &handwrittenReceivers[i], &HandwrittenReceiver::onValue);
     }
 
-    if (std::strcmp(work, "library-deliver") == 0) {
+    if (work == "library-deliver") {
         CorvaneEvent event = buildLibraryEvent(7, source);
         for (int i = 0; i < count; ++i) {
             deliverLibrary(event);
         }
-    } else if (std::strcmp(work, "library-build-deliver") == 0) {
+    } else if (work == "library-build-deliver") {
         for (int i = 0; i < count; ++i) {
             CorvaneEvent event = buildLibraryEvent(i, QLatin1String("panel"));
             deliverLibrary(event);
         }
-    } else if (std::strcmp(work, "handwritten-deliver") == 0) {
+    } else if (typed && work == "handwritten-deliver") {
         HandwrittenEvent event;
         event.value = 7;
         event.source = source;
         for (int i = 0; i < count; ++i) {
             deliverHandwritten(handwritten, event);
         }
-    } else if (std::strcmp(work, "handwritten-build-deliver") == 0) {
+    } else if (typed && work == "handwritten-build-deliver") {
         for (int i = 0; i < count; ++i) {
             HandwrittenEvent event;
             event.value = i;
             event.source = QLatin1String("panel");
             deliverHandwritten(handwritten, event);
         }
-    } else if (std::strcmp(work, "signal") == 0) {
+    } else if (typed && work == "signal") {
         for (int i = 0; i < count; ++i) {
             Q_EMIT sender.value(i, QLatin1String("panel"));
         }
     } else {
-        std::fprintf(stderr, "delivery: unknown work %s\n", work);
+        std::fprintf(stderr, "delivery: unknown work %s\n", argv[1]);
         return 2;
     }
 
     long long sum = 0;
     for (int i = 0; i < 10; ++i) {
-        sum += libraryReceivers[i].sum + handwrittenReceivers[i].sum;
+        sum += typedReceivers[i].sum + variantReceivers[i].sum + handwrittenReceivers[i].sum;
     }
     std::printf("%lld\n", sum);
     EventHelper::Kill();

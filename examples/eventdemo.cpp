@@ -4,13 +4,16 @@
 
 // One event, end to end: listeners register for event types, a producer
 // builds an alarm event and hands it to every object registered for it, and
-// the listeners read its arguments by name and by walking them.
+// the listeners read its arguments by name and by walking them. Last, a
+// worker thread posts alarms to the same listeners, which read them in the
+// main thread.
 
 #include <CorvaneEvent>
 #include <EventHelper>
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 static QTextStream &out()
 {
@@ -42,13 +45,13 @@ protected:
         static const CorvaneEventArg *const missing = CorvaneEvent(QEvent::None).getArgument(QString());
         const CorvaneEventArg *severity = alarm->getArgument(QStringLiteral("severity"));
         const CorvaneEventArg *operatorName = alarm->getArgument(QStringLiteral("operator"));
-        out() << "    severity = " << severity->getData().toInt() << ", operator "
-              << (operatorName == missing ? QStringLiteral("not given") : operatorName->getData().toString()) << '\n';
+        out() << "    severity = " << severity->value<int>() << ", operator "
+              << (operatorName == missing ? QStringLiteral("not given") : operatorName->value<QString>()) << '\n';
 
         // In order, with the event's cursor.
         out() << "    all:";
         for (const CorvaneEventArg *arg = alarm->getFirstArgument(); arg; arg = alarm->getNextArgument()) {
-            out() << ' ' << arg->getName() << '=' << arg->getData().toString();
+            out() << ' ' << arg->getName() << '=' << arg->value<QString>();
         }
         out() << '\n';
         out().flush();
@@ -112,6 +115,28 @@ int main(int argc, char **argv)
         QCoreApplication::postEvent(listener, new CorvaneEvent(alarm));
     }
     QCoreApplication::sendPostedEvents();
+
+    // A worker thread, such as a module doing equipment I/O, posts alarms to
+    // listeners that live in the main thread. The registry and the name
+    // table belong to the main thread, so the main thread reads the list and
+    // hands the worker a copy; the worker posts a heap copy of each event to
+    // every listener, and Qt deletes each one once it is delivered.
+    out() << "\nPosted from a worker thread, read in the main thread:\n";
+    out().flush();
+    QThread *equipment = QThread::create([listeners] {
+        const CorvaneEvent pressure(CorvaneEvent::alarmEvent,
+            {CorvaneEventArg(QStringLiteral("severity"), 2), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Pressure low")),
+                CorvaneEventArg(QStringLiteral("station"), QStringLiteral("C-3"))});
+        for (QObject *listener : listeners) {
+            QCoreApplication::postEvent(listener, new CorvaneEvent(pressure));
+        }
+    });
+    // Once the worker is done, the event loop delivers what it posted and
+    // then quits.
+    QObject::connect(equipment, &QThread::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    equipment->start();
+    app.exec();
+    delete equipment;
 
     out() << "\nlogger unregisters from every type:\n";
     registry->UnregisterListener(&logger, QEvent::None);

@@ -247,16 +247,21 @@ struct Value {
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
         const QVariant::Type type = arg.getType();
-        QT_WARNING_POP
         const QVariant data = arg.getData();
+        const int asInt = arg.value<int>();
+        const QString asString = arg.value<QString>();
         switch (kind) {
         case 1:
-            return type == QVariant::Int && data.toInt() == number;
+            return type == QVariant::Int && data.toInt() == number && asInt == number && asString == QString::number(number);
         case 2:
-            return type == QVariant::String && toModel(data.toString()) == text;
+            // How a text reads as a number is Qt's rule, applied here to a
+            // variant of the model's own.
+            return type == QVariant::String && toModel(data.toString()) == text && toModel(asString) == text
+                && asInt == QVariant(fromModel(text)).value<int>();
         default:
-            return type == QVariant::Invalid && !data.isValid();
+            return type == QVariant::Invalid && !data.isValid() && asInt == 0 && asString.isEmpty();
         }
+        QT_WARNING_POP
     }
 };
 

@@ -73,8 +73,52 @@ public:
     /// Returns a copy of the value.
     QVariant getData() const;
 
+    /**
+     * Returns the value as a @p T, with QVariant::value<T>()'s meaning: the
+     * value itself when it is a @p T, else Qt's conversion of it to @p T,
+     * else a default-constructed @p T. Unlike getData().value<T>() it reads
+     * the value in place, without copying the QVariant; the answers are the
+     * same, also for the shared "Null" argument.
+     * @since 1.2
+     */
+    template<typename T>
+    T value() const
+    {
+        if (const T *stored = storedAs<T>()) {
+            return *stored;
+        }
+        return convertedTo<T>();
+    }
+
 private:
     friend class CorvaneEvent;
+
+    // The value itself when the variant stores a T, else null. Reads the
+    // variant's data in line, as Qt's own inline code does; on Qt 5,
+    // QVariant::value<T>() asks the variant for its type and its data in two
+    // calls into QtCore.
+    template<typename T>
+    const T *storedAs() const
+    {
+        const QVariant::DataPtr &d = _data.data_ptr();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        // The same interface is the same type; Qt's conversion decides the
+        // rest, such as a type registered twice under one id.
+        return d.typeInterface() == QMetaType::fromType<T>().iface() ? &d.template get<T>() : nullptr;
+#else
+        if (int(d.type) != qMetaTypeId<T>()) {
+            return nullptr;
+        }
+        return static_cast<const T *>(d.is_shared ? d.data.shared->ptr : static_cast<const void *>(&d.data));
+#endif
+    }
+
+    // Qt's conversion, out of line, so that the common case stays small.
+    template<typename T>
+    Q_NEVER_INLINE T convertedTo() const
+    {
+        return qvariant_cast<T>(_data);
+    }
 
     QString _name;
     QVariant _data;
