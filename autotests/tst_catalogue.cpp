@@ -7,6 +7,7 @@
 // the library loads, so the numbers Qt handed out are predictable.
 
 #include "expected_catalogue.h"
+#include "testmain.h"
 
 #include <CorvaneEvent>
 
@@ -109,6 +110,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(CatalogueTest)
+CORVANE_TEST_APPLESS_MAIN(CatalogueTest)
 
 #include "tst_catalogue.moc"

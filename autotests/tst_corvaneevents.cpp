@@ -90,9 +90,10 @@ private Q_SLOTS:
         QTest::newRow("id with extra") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent"), QStringLiteral("x")};
         QTest::newRow("name with extra") << QStringList{QStringLiteral("name"), QStringLiteral("7"), QStringLiteral("8")};
         QTest::newRow("name hexadecimal") << QStringList{QStringLiteral("name"), QStringLiteral("0x7")};
-        // An argument that starts with '-' is an option; a negative number goes after "--".
-        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("-1")};
         QTest::newRow("name not a number") << QStringList{QStringLiteral("name"), QStringLiteral("seven")};
+        QTest::newRow("name with a space before") << QStringList{QStringLiteral("name"), QStringLiteral(" 7")};
+        QTest::newRow("name with a space after") << QStringList{QStringLiteral("name"), QStringLiteral("7 ")};
+        QTest::newRow("name sign only") << QStringList{QStringLiteral("name"), QStringLiteral("-")};
         QTest::newRow("name with a tail") << QStringList{QStringLiteral("name"), QStringLiteral("7x")};
         QTest::newRow("name out of range") << QStringList{QStringLiteral("name"), QStringLiteral("99999999999999999999")};
         QTest::newRow("name empty") << QStringList{QStringLiteral("name"), QString()};
@@ -107,11 +108,35 @@ private Q_SLOTS:
         QVERIFY(result.err.contains(QLatin1String("Usage:")));
     }
 
+    // An argument that starts with '-' is an option; a negative number goes
+    // after "--", and one line says so.
+    void negativeNumberBeforeDashes_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("-1")};
+        QTest::newRow("name -2147483648") << QStringList{QStringLiteral("name"), QStringLiteral("-2147483648")};
+        QTest::newRow("--json name -7") << QStringList{QStringLiteral("--json"), QStringLiteral("name"), QStringLiteral("-7")};
+    }
+
+    void negativeNumberBeforeDashes()
+    {
+        QFETCH(QStringList, arguments);
+        const Result result = runTool(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(result.err.contains(QLatin1String(" goes after --, as in: corvane-events name -- ") + arguments.last()), qPrintable(result.err));
+    }
+
     void helpAndVersion()
     {
         const Result help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.out.contains(QLatin1String("list | id NAME | name NUMBER")));
+        QVERIFY(help.out.contains(QLatin1String("--help-all")));
+        const Result helpAll = runTool({QStringLiteral("--help-all")});
+        QCOMPARE(helpAll.exitCode, 0);
+        QCOMPARE(helpAll.out, help.out);
         const Result version = runTool({QStringLiteral("--version")});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QStringLiteral("corvane-events " CORVANEEVENT_VERSION_STRING "\n"));

@@ -4,6 +4,8 @@
 
 // What qDebug() prints for arguments and events.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QDebug>
@@ -120,6 +122,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(DebugTest)
+CORVANE_TEST_APPLESS_MAIN(DebugTest)
 
 #include "tst_debug.moc"

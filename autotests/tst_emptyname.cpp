@@ -6,6 +6,8 @@
 // empty QString. Built twice: once creating it from the null form first, once
 // from the empty form first, each in a process of its own.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QTest>
@@ -42,6 +44,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(EmptyNameTest)
+CORVANE_TEST_APPLESS_MAIN(EmptyNameTest)
 
 #include "tst_emptyname.moc"

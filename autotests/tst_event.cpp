@@ -5,6 +5,8 @@
 // Events and their arguments: look-up by name, the cursor, copying, and the
 // lifetime of the pointers the reading calls hand out.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QTest>
@@ -72,7 +74,7 @@ private Q_SLOTS:
         CorvaneEventArg *shared = nullArgument();
         QVERIFY(shared);
         QCOMPARE(shared->getName(), QStringLiteral("Null"));
-        QCOMPARE(shared->getType(), QVariant::Int);
+        QCOMPARE(int(shared->getType()), int(QMetaType::Int));
         QCOMPARE(shared->getData(), QVariant(0));
         QVERIFY(shared->getData().isValid());
 
@@ -174,6 +176,56 @@ private Q_SLOTS:
         }
     }
 
+    // In each length class the look-up treats apart (0, 1 to 3, 4 to 8, and
+    // more than 8 units), the first argument of exactly the name is found:
+    // never a later one of the same name, and never one whose name is longer
+    // or shorter but starts or ends the same.
+    void getArgumentFindsTheFirstOfExactlyThatName_data()
+    {
+        QTest::addColumn<QStringList>("names"); // the event's arguments, holding 0, 1, 2, ...
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("found"); // what the argument found holds; -1 for the shared answer
+        const QString empty = QLatin1String("");
+        for (const QString &twice : {empty, QStringLiteral("ab"), QStringLiteral("abcd"), QStringLiteral("severity"), QStringLiteral("abcdefghijk")}) {
+            QTest::addRow("%d units, twice", int(twice.size())) << QStringList{twice, QStringLiteral("other"), twice} << twice << 0;
+        }
+        QTest::newRow("0 units, after a longer name") << QStringList{QStringLiteral("a"), empty} << empty << 1;
+        QTest::newRow("0 units, among longer names") << QStringList{QStringLiteral("a")} << empty << -1;
+        QTest::newRow("2 units, after one it starts") << QStringList{QStringLiteral("abc"), QStringLiteral("ab")} << QStringLiteral("ab") << 1;
+        QTest::newRow("1 unit, among one it starts") << QStringList{QStringLiteral("ab")} << QStringLiteral("a") << -1;
+        QTest::newRow("3 units, among one it ends") << QStringList{QStringLiteral("xabc")} << QStringLiteral("abc") << -1;
+        QTest::newRow("4 units, after one it starts") << QStringList{QStringLiteral("abcdefgh"), QStringLiteral("abcd")} << QStringLiteral("abcd") << 1;
+        QTest::newRow("4 units, among one it starts") << QStringList{QStringLiteral("severity")} << QStringLiteral("seve") << -1;
+        QTest::newRow("4 units, among one it ends") << QStringList{QStringLiteral("severity")} << QStringLiteral("rity") << -1;
+        QTest::newRow("8 units, among one that starts it") << QStringList{QStringLiteral("seve")} << QStringLiteral("severity") << -1;
+        QTest::newRow("8 units, after one it ends") << QStringList{QStringLiteral("xseverity"), QStringLiteral("severity")} << QStringLiteral("severity") << 1;
+        QTest::newRow("8 units, among one it starts") << QStringList{QStringLiteral("severityx")} << QStringLiteral("severity") << -1;
+        QTest::newRow("10 units, after one it starts") << QStringList{QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghij")}
+                                                       << QStringLiteral("abcdefghij") << 1;
+        QTest::newRow("15 units, among one it starts") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("abcdefghijklmno") << -1;
+        QTest::newRow("15 units, among one it ends") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("bcdefghijklmnop") << -1;
+        QTest::newRow("17 units, among one that starts it") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("abcdefghijklmnopq") << -1;
+    }
+
+    void getArgumentFindsTheFirstOfExactlyThatName()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, name);
+        QFETCH(int, found);
+        QList<CorvaneEventArg> arguments;
+        for (const QString &argumentName : std::as_const(names)) {
+            arguments.append(CorvaneEventArg(argumentName, int(arguments.size())));
+        }
+        CorvaneEvent event(someType, arguments);
+        CorvaneEventArg *arg = event.getArgument(name);
+        if (found < 0) {
+            QCOMPARE(arg, nullArgument());
+        } else {
+            QVERIFY(arg != nullArgument());
+            QCOMPARE(arg->value<int>(), found);
+        }
+    }
+
     void getArgumentKeepsTheCursor()
     {
         CorvaneEvent event(someType, aba());
@@ -224,15 +276,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("type");
-        QTest::newRow("invalid") << QVariant() << int(QVariant::Invalid);
-        QTest::newRow("int") << QVariant(0) << int(QVariant::Int);
-        QTest::newRow("string") << QVariant(QStringLiteral("s")) << int(QVariant::String);
-        QTest::newRow("empty string") << QVariant(QString()) << int(QVariant::String);
-        QTest::newRow("double") << QVariant(1.5) << int(QVariant::Double);
-        QTest::newRow("bool") << QVariant(true) << int(QVariant::Bool);
-        QTest::newRow("byte array") << QVariant(QByteArray("b")) << int(QVariant::ByteArray);
-        QTest::newRow("list") << QVariant(QVariantList{1, 2}) << int(QVariant::List);
-        QTest::newRow("user type") << QVariant::fromValue(Opaque{4}) << int(QVariant::UserType);
+        QTest::newRow("invalid") << QVariant() << int(QMetaType::UnknownType);
+        QTest::newRow("int") << QVariant(0) << int(QMetaType::Int);
+        QTest::newRow("string") << QVariant(QStringLiteral("s")) << int(QMetaType::QString);
+        QTest::newRow("empty string") << QVariant(QString()) << int(QMetaType::QString);
+        QTest::newRow("double") << QVariant(1.5) << int(QMetaType::Double);
+        QTest::newRow("bool") << QVariant(true) << int(QMetaType::Bool);
+        QTest::newRow("byte array") << QVariant(QByteArray("b")) << int(QMetaType::QByteArray);
+        QTest::newRow("list") << QVariant(QVariantList{1, 2}) << int(QMetaType::QVariantList);
+        QTest::newRow("user type") << QVariant::fromValue(Opaque{4}) << int(QMetaType::User);
     }
 
     void getType()
@@ -492,6 +544,6 @@ private Q_SLOTS:
 #endif
 };
 
-QTEST_APPLESS_MAIN(EventTest)
+CORVANE_TEST_APPLESS_MAIN(EventTest)
 
 #include "tst_event.moc"

@@ -4,6 +4,8 @@
 
 // The listener registry, observed through GetListeners.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 #include <EventHelper>
 
@@ -227,6 +229,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(EventHelperTest)
+CORVANE_TEST_APPLESS_MAIN(EventHelperTest)
 
 #include "tst_eventhelper.moc"

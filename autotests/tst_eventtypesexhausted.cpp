@@ -5,6 +5,8 @@
 // What the name table answers once Qt has no event type left. Runs in a
 // process of its own, which uses up Qt's whole user range first.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QTest>
@@ -53,6 +55,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(EventTypesExhaustedTest)
+CORVANE_TEST_APPLESS_MAIN(EventTypesExhaustedTest)
 
 #include "tst_eventtypesexhausted.moc"

@@ -6,6 +6,8 @@
 // The test links QtCore only, uses up Qt's user range, and only then loads
 // the library, finding its calls by their symbol names.
 
+#include "testmain.h"
+
 #include <QEvent>
 #include <QString>
 #include <QTest>
@@ -68,6 +70,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(LoadExhaustedTest)
+CORVANE_TEST_APPLESS_MAIN(LoadExhaustedTest)
 
 #include "tst_loadexhausted.moc"

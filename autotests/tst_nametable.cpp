@@ -4,6 +4,8 @@
 
 // Looking names up and minting new event types for new names.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QTest>
@@ -124,6 +126,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(NameTableTest)
+CORVANE_TEST_APPLESS_MAIN(NameTableTest)
 
 #include "tst_nametable.moc"

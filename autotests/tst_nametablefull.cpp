@@ -5,6 +5,8 @@
 // Filling the name table up to its limit. Runs in a process of its own: the
 // table only grows.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QMap>
@@ -106,6 +108,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(NameTableFullTest)
+CORVANE_TEST_APPLESS_MAIN(NameTableFullTest)
 
 #include "tst_nametablefull.moc"

@@ -6,6 +6,8 @@
 // caller writes to it is seen everywhere. Runs in a process of its own, since
 // it changes library-wide state.
 
+#include "testmain.h"
+
 #include <CorvaneEvent>
 
 #include <QTest>
@@ -30,6 +32,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(NullArgumentTest)
+CORVANE_TEST_APPLESS_MAIN(NullArgumentTest)
 
 #include "tst_nullargument.moc"

@@ -9,6 +9,7 @@
 // argument goes first), and the registry must still hold what the module
 // left in it (unloading leaves the registry alone).
 
+#include "testmain.h"
 #include "unload_report.h"
 
 #include <QTest>
@@ -75,6 +76,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(UnloadTest)
+CORVANE_TEST_APPLESS_MAIN(UnloadTest)
 
 #include "tst_unload.moc"

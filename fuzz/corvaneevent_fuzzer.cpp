@@ -244,24 +244,22 @@ struct Value {
 
     bool matches(const CorvaneEventArg &arg) const
     {
-        QT_WARNING_PUSH
-        QT_WARNING_DISABLE_DEPRECATED
-        const QVariant::Type type = arg.getType();
+        // getType() answers a QVariant::Type, whose values are QMetaType's.
+        const int type = int(arg.getType());
         const QVariant data = arg.getData();
         const int asInt = arg.value<int>();
         const QString asString = arg.value<QString>();
         switch (kind) {
         case 1:
-            return type == QVariant::Int && data.toInt() == number && asInt == number && asString == QString::number(number);
+            return type == QMetaType::Int && data.toInt() == number && asInt == number && asString == QString::number(number);
         case 2:
             // How a text reads as a number is Qt's rule, applied here to a
             // variant of the model's own.
-            return type == QVariant::String && toModel(data.toString()) == text && toModel(asString) == text
+            return type == QMetaType::QString && toModel(data.toString()) == text && toModel(asString) == text
                 && asInt == QVariant(fromModel(text)).value<int>();
         default:
-            return type == QVariant::Invalid && !data.isValid() && asInt == 0 && asString.isEmpty();
+            return type == QMetaType::UnknownType && !data.isValid() && asInt == 0 && asString.isEmpty();
         }
-        QT_WARNING_POP
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -52,6 +53,41 @@ int usageError(const QCommandLineParser &parser, const QString &message)
     QTextStream err(stderr);
     err << QCoreApplication::applicationName() << ": " << message << "\n\n" << parser.helpText();
     return UsageError;
+}
+
+// A usage error that one line explains, without the help text.
+int usageLine(const QString &message)
+{
+    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << message << '\n';
+    return UsageError;
+}
+
+// A negative number written before "--", which QCommandLineParser reads as
+// options ("-12" as the options 1 and 2), or an empty string.
+QString negativeNumberBeforeDashes(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
+            && std::all_of(argument.cbegin() + 1, argument.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+            return argument;
+        }
+    }
+    return QString();
+}
+
+// Reads NUMBER: decimal digits after an optional sign, with nothing around
+// them (QString::toInt alone would let spaces through).
+bool readNumber(const QString &text, int *number)
+{
+    const int start = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const bool digits = text.size() > start
+        && std::all_of(text.cbegin() + start, text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    bool ok = false;
+    *number = digits ? text.toInt(&ok, 10) : 0;
+    return ok;
 }
 
 int notFound(const QString &message)
@@ -146,13 +182,19 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("command"),
         QStringLiteral("list: the catalogue with its numbers and names\n"
                        "id NAME: the event type of NAME\n"
-                       "name NUMBER: the name of event type NUMBER (decimal; put a negative one after --)"),
+                       "name NUMBER: the name of event type NUMBER (decimal digits, with an optional sign; put a negative one after --)"),
         QStringLiteral("list | id NAME | name NUMBER"));
 
     if (!parser.parse(QCoreApplication::arguments())) {
+        const QString negative = negativeNumberBeforeDashes(QCoreApplication::arguments());
+        if (!negative.isEmpty()) {
+            return usageLine(QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- %1").arg(negative));
+        }
         return usageError(parser, parser.errorText());
     }
-    if (parser.isSet(helpOption)) {
+    // The tool has no options of Qt's own, so --help-all, which Qt offers
+    // beside --help, shows the same help.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         parser.showHelp(Found);
     }
     if (parser.isSet(versionOption)) {
@@ -169,9 +211,8 @@ int main(int argc, char **argv)
         return id(args.at(1), json);
     }
     if (command == QLatin1String("name") && args.size() == 2) {
-        bool ok = false;
-        const int number = args.at(1).toInt(&ok, 10);
-        if (!ok) {
+        int number = 0;
+        if (!readNumber(args.at(1), &number)) {
             return usageError(parser, QStringLiteral("\"%1\" is not an event type number").arg(args.at(1)));
         }
         return name(number, json);

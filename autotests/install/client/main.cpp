@@ -41,10 +41,7 @@ int main()
     check(severity.getMetaType() == QMetaType::fromType<int>(), "getMetaType is int");
 #endif
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    check(severity.getType() == QVariant::Int, "getType is QVariant::Int");
-    QT_WARNING_POP
+    check(int(severity.getType()) == QMetaType::Int, "getType is QVariant::Int");
 #endif
 
     QObject listener;
