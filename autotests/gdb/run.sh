@@ -1,0 +1,52 @@
+#!/bin/bash
+# The gdb printers, as gdb loads them by itself for the installed library:
+# gdb stops the subject program in corvane_stop_here(), prints what
+# commands.gdb asks for, and must print the expected text (addresses aside).
+# Then gdb writes a core file of that stop, and must print the same from it.
+# With an emulator (qemu-user), the program runs under the emulator's gdb
+# stub and gdb connects to it; the core file is left out there.
+#   run.sh GDB SUBJECT PREFIX LIBDIR OPAQUE EXPECTED COMMANDS WORKDIR [EMULATOR...]
+# OPAQUE is how the value of a user-registered type prints with this Qt.
+set -euo pipefail
+gdb=$1 subject=$2 prefix=$3 libdir=$4 opaque=$5 expected=$6 commands=$7 work=$8
+shift 8
+rm -rf "$work"
+mkdir -p "$work"
+sed "s/@OPAQUE@/$opaque/" "$expected" > "$work/expected.txt"
+
+# Only the installed tree's auto-load folder, which gdb is told to trust.
+load=(-nx -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load")
+library_path="LD_LIBRARY_PATH=$prefix/$libdir"
+
+# printed LOG: what gdb printed between the markers of commands.gdb, with
+# the addresses, which change from run to run, left out.
+printed() {
+    sed -n '/^@@@ printed$/,/^@@@ end$/p' "$1" | sed -e '1d' -e '$d' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'
+}
+
+compare() { # WHAT LOG
+    if ! diff -u "$work/expected.txt" <(printed "$2"); then
+        echo "gdb printed otherwise $1; all it printed:"
+        cat "$2"
+        exit 1
+    fi
+}
+
+if [ $# -eq 0 ]; then
+    "$gdb" -batch "${load[@]}" -ex "set environment $library_path" -ex "break corvane_stop_here" -ex run \
+        -x "$(realpath "$commands")" -ex "gcore $work/subject.core" "$subject" > "$work/live.log" 2>&1 || true
+    compare "in the live process" "$work/live.log"
+    "$gdb" -batch "${load[@]}" -x "$(realpath "$commands")" "$subject" "$work/subject.core" > "$work/core.log" 2>&1 || true
+    compare "from the core file" "$work/core.log"
+    echo "gdb printed the events, the argument and the registry, live and from a core file"
+else
+    port=$((20000 + RANDOM % 20000))
+    "$@" -g "$port" -E "$library_path" "$subject" > "$work/subject.log" 2>&1 &
+    emulated=$!
+    "$gdb" -batch "${load[@]}" -iex "set sysroot /" -iex "set tcp connect-timeout 30" -ex "target remote :$port" \
+        -ex "break corvane_stop_here" -ex continue -x "$(realpath "$commands")" -ex kill "$subject" > "$work/live.log" 2>&1 || true
+    kill "$emulated" 2>/dev/null || true
+    wait "$emulated" 2>/dev/null || true
+    compare "through the emulator's gdb stub" "$work/live.log"
+    echo "gdb printed the events, the argument and the registry through the emulator's gdb stub ($1)"
+fi

@@ -1,0 +1,64 @@
+/*
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// The program that the debugger test stops: at corvane_stop_here(), an event
+// with arguments of many types, an event of a dynamic type and one of a type
+// without a name are live, and the registry holds listeners.
+
+#include <CorvaneEvent>
+#include <EventHelper>
+
+#include <QObject>
+
+namespace subject
+{
+struct Opaque {
+    int value = 0;
+};
+
+class Listener : public QObject
+{
+};
+} // namespace subject
+Q_DECLARE_METATYPE(subject::Opaque)
+
+using namespace subject;
+
+// Where the debugger stops, as in an event handler that got `delivered`.
+extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void
+corvane_stop_here(QEvent *delivered, CorvaneEvent *alarm, CorvaneEvent *opened, CorvaneEvent *unnamed, CorvaneEventArg *argument)
+{
+    asm volatile("" : : "r"(delivered), "r"(alarm), "r"(opened), "r"(unnamed), "r"(argument) : "memory");
+}
+
+int main()
+{
+    CorvaneEvent alarm(CorvaneEvent::alarmEvent,
+        {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("count"), 7u),
+            CorvaneEventArg(QStringLiteral("offset"), qlonglong(-5000000000)), CorvaneEventArg(QStringLiteral("serial"), qulonglong(18000000000000000000u)),
+            CorvaneEventArg(QStringLiteral("ratio"), 2.5), CorvaneEventArg(QStringLiteral("acknowledged"), true),
+            CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door \"B\" open")), CorvaneEventArg(QStringLiteral("label"), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93")),
+            CorvaneEventArg(QStringLiteral("raw"), QByteArray("\x01" "AB", 3)), CorvaneEventArg(QStringLiteral("nothing"), QVariant()),
+            CorvaneEventArg(QStringLiteral("opaque"), QVariant::fromValue(Opaque{4}))});
+    alarm.getFirstArgument();
+    alarm.getNextArgument();
+
+    const auto doorOpened = QEvent::Type(CorvaneEvent::createDynamicEvent(QStringLiteral("doorOpened")));
+    CorvaneEvent opened(doorOpened);
+    opened.getFirstArgument();
+    CorvaneEvent unnamed(QEvent::Type(QEvent::User + 42), {CorvaneEventArg(QString(), QStringLiteral("no name"))});
+
+    Listener panel;
+    QObject logger;
+    EventHelper *registry = EventHelper::GetInstance();
+    registry->RegisterListener(&panel, CorvaneEvent::alarmEvent);
+    registry->RegisterListener(&logger, CorvaneEvent::alarmEvent);
+    registry->RegisterListener(&logger, CorvaneEvent::updateWatcher);
+    registry->RegisterListener(nullptr, doorOpened);
+    registry->RegisterListener(&panel, QEvent::KeyPress);
+
+    corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")));
+    EventHelper::Kill();
+    return 0;
+}
