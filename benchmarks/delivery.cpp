@@ -26,7 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 namespace
 {
@@ -124,17 +124,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: delivery WORK COUNT\n");
         return 2;
     }
-    std::string work = argv[1];
+    const char *work = argv[1];
     const int count = std::atoi(argv[2]);
     QCoreApplication app(argc, argv);
     const QString source = QStringLiteral("panel");
 
     // Only the receivers of the work's kind listen.
-    const std::string getDataSuffix = "-getdata";
-    const bool typed = work.size() < getDataSuffix.size() || work.compare(work.size() - getDataSuffix.size(), std::string::npos, getDataSuffix) != 0;
-    if (!typed) {
-        work.resize(work.size() - getDataSuffix.size());
-    }
+    const bool getDataDeliver = std::strcmp(work, "library-deliver-getdata") == 0;
+    const bool getDataBuildDeliver = std::strcmp(work, "library-build-deliver-getdata") == 0;
+    const bool typed = !getDataDeliver && !getDataBuildDeliver;
     LibraryReceiver<true> typedReceivers[10];
     LibraryReceiver<false> variantReceivers[10];
     HandwrittenReceiver handwrittenReceivers[10];
@@ -146,36 +144,36 @@ int main(int argc, char **argv)
         QObject::connect(&sender, &Sender::value, &handwrittenReceivers[i], &HandwrittenReceiver::onValue);
     }
 
-    if (work == "library-deliver") {
+    if (getDataDeliver || std::strcmp(work, "library-deliver") == 0) {
         CorvaneEvent event = buildLibraryEvent(7, source);
         for (int i = 0; i < count; ++i) {
             deliverLibrary(event);
         }
-    } else if (work == "library-build-deliver") {
+    } else if (getDataBuildDeliver || std::strcmp(work, "library-build-deliver") == 0) {
         for (int i = 0; i < count; ++i) {
             CorvaneEvent event = buildLibraryEvent(i, QLatin1String("panel"));
             deliverLibrary(event);
         }
-    } else if (typed && work == "handwritten-deliver") {
+    } else if (std::strcmp(work, "handwritten-deliver") == 0) {
         HandwrittenEvent event;
         event.value = 7;
         event.source = source;
         for (int i = 0; i < count; ++i) {
             deliverHandwritten(handwritten, event);
         }
-    } else if (typed && work == "handwritten-build-deliver") {
+    } else if (std::strcmp(work, "handwritten-build-deliver") == 0) {
         for (int i = 0; i < count; ++i) {
             HandwrittenEvent event;
             event.value = i;
             event.source = QLatin1String("panel");
             deliverHandwritten(handwritten, event);
         }
-    } else if (typed && work == "signal") {
+    } else if (std::strcmp(work, "signal") == 0) {
         for (int i = 0; i < count; ++i) {
             Q_EMIT sender.value(i, QLatin1String("panel"));
         }
     } else {
-        std::fprintf(stderr, "delivery: unknown work %s\n", argv[1]);
+        std::fprintf(stderr, "delivery: unknown work %s\n", work);
         return 2;
     }
 
