@@ -41,8 +41,7 @@ protected:
         }
         auto *notification = static_cast<CorvaneEvent *>(event);
         received.append({notification->getArgument(QStringLiteral("sequence"))->value<int>(),
-            notification->getArgument(QStringLiteral("text"))->value<QString>(),
-            notification->getArgument(QStringLiteral("ratio"))->value<double>(),
+            notification->getArgument(QStringLiteral("text"))->value<QString>(), notification->getArgument(QStringLiteral("ratio"))->value<double>(),
             notification->getArgument(QStringLiteral("payload"))->value<QByteArray>(), QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
 };

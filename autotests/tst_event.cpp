@@ -200,8 +200,8 @@ private Q_SLOTS:
         QTest::newRow("8 units, among one that starts it") << QStringList{QStringLiteral("seve")} << QStringLiteral("severity") << -1;
         QTest::newRow("8 units, after one it ends") << QStringList{QStringLiteral("xseverity"), QStringLiteral("severity")} << QStringLiteral("severity") << 1;
         QTest::newRow("8 units, among one it starts") << QStringList{QStringLiteral("severityx")} << QStringLiteral("severity") << -1;
-        QTest::newRow("10 units, after one it starts") << QStringList{QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghij")}
-                                                       << QStringLiteral("abcdefghij") << 1;
+        QTest::newRow("10 units, after one it starts")
+            << QStringList{QStringLiteral("abcdefghijk"), QStringLiteral("abcdefghij")} << QStringLiteral("abcdefghij") << 1;
         QTest::newRow("15 units, among one it starts") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("abcdefghijklmno") << -1;
         QTest::newRow("15 units, among one it ends") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("bcdefghijklmnop") << -1;
         QTest::newRow("17 units, among one that starts it") << QStringList{QStringLiteral("abcdefghijklmnop")} << QStringLiteral("abcdefghijklmnopq") << -1;

@@ -70,8 +70,9 @@ QString negativeNumberBeforeDashes(const QStringList &arguments)
         if (argument == QLatin1String("--")) {
             break;
         }
-        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))
-            && std::all_of(argument.cbegin() + 1, argument.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); })) {
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && std::all_of(argument.cbegin() + 1, argument.cend(), [](QChar c) {
+                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+            })) {
             return argument;
         }
     }
@@ -83,8 +84,9 @@ QString negativeNumberBeforeDashes(const QStringList &arguments)
 bool readNumber(const QString &text, int *number)
 {
     const int start = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    const bool digits = text.size() > start
-        && std::all_of(text.cbegin() + start, text.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const bool digits = text.size() > start && std::all_of(text.cbegin() + start, text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
     bool ok = false;
     *number = digits ? text.toInt(&ok, 10) : 0;
     return ok;

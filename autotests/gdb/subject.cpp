@@ -18,16 +18,15 @@ struct Opaque {
 };
 
 class Listener : public QObject
-{
-};
+{};
 } // namespace subject
 Q_DECLARE_METATYPE(subject::Opaque)
 
 using namespace subject;
 
 // Where the debugger stops, as in an event handler that got `delivered`.
-extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void
-corvane_stop_here(QEvent *delivered, CorvaneEvent *alarm, CorvaneEvent *opened, CorvaneEvent *unnamed, CorvaneEventArg *argument)
+extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void corvane_stop_here(
+    QEvent *delivered, CorvaneEvent *alarm, CorvaneEvent *opened, CorvaneEvent *unnamed, CorvaneEventArg *argument)
 {
     asm volatile("" : : "r"(delivered), "r"(alarm), "r"(opened), "r"(unnamed), "r"(argument) : "memory");
 }
@@ -38,9 +37,15 @@ int main()
         {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("count"), 7u),
             CorvaneEventArg(QStringLiteral("offset"), qlonglong(-5000000000)), CorvaneEventArg(QStringLiteral("serial"), qulonglong(18000000000000000000u)),
             CorvaneEventArg(QStringLiteral("ratio"), 2.5), CorvaneEventArg(QStringLiteral("acknowledged"), true),
-            CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door \"B\" open")), CorvaneEventArg(QStringLiteral("label"), QString::fromUtf8("Gr\xc3\xb6\xc3\x9f" "e \xe2\x9c\x93")),
-            CorvaneEventArg(QStringLiteral("raw"), QByteArray("\x01" "AB", 3)), CorvaneEventArg(QStringLiteral("nothing"), QVariant()),
-            CorvaneEventArg(QStringLiteral("opaque"), QVariant::fromValue(Opaque{4}))});
+            CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door \"B\" open")),
+            CorvaneEventArg(QStringLiteral("label"),
+                QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
+                                  "e \xe2\x9c\x93")),
+            CorvaneEventArg(QStringLiteral("raw"),
+                QByteArray("\x01"
+                           "AB",
+                    3)),
+            CorvaneEventArg(QStringLiteral("nothing"), QVariant()), CorvaneEventArg(QStringLiteral("opaque"), QVariant::fromValue(Opaque{4}))});
     alarm.getFirstArgument();
     alarm.getNextArgument();
 
