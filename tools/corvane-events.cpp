@@ -55,11 +55,19 @@ int usageError(const QCommandLineParser &parser, const QString &message)
     return UsageError;
 }
 
-// A usage error that one line explains, without the help text.
-int usageLine(const QString &message)
+// Writes "corvane-events: <message>" as one line to stderr, and returns code.
+int complain(const QString &message, ExitCode code)
 {
     QTextStream(stderr) << QCoreApplication::applicationName() << ": " << message << '\n';
-    return UsageError;
+    return code;
+}
+
+// True for a run of one or more decimal digits.
+bool isDigits(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 // A negative number written before "--", which QCommandLineParser reads as
@@ -70,9 +78,7 @@ QString negativeNumberBeforeDashes(const QStringList &arguments)
         if (argument == QLatin1String("--")) {
             break;
         }
-        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-')) && std::all_of(argument.cbegin() + 1, argument.cend(), [](QChar c) {
-                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-            })) {
+        if (argument.startsWith(QLatin1Char('-')) && isDigits(QStringView(argument).mid(1))) {
             return argument;
         }
     }
@@ -83,19 +89,10 @@ QString negativeNumberBeforeDashes(const QStringList &arguments)
 // them (QString::toInt alone would let spaces through).
 bool readNumber(const QString &text, int *number)
 {
-    const int start = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    const bool digits = text.size() > start && std::all_of(text.cbegin() + start, text.cend(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
+    const bool hasSign = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'));
     bool ok = false;
-    *number = digits ? text.toInt(&ok, 10) : 0;
+    *number = isDigits(QStringView(text).mid(hasSign ? 1 : 0)) ? text.toInt(&ok, 10) : 0;
     return ok;
-}
-
-int notFound(const QString &message)
-{
-    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << message << '\n';
-    return NotFound;
 }
 
 QJsonValue nameOrNull(const QString &name)
@@ -144,7 +141,7 @@ int id(const QString &name, bool json)
 {
     const int number = CorvaneEvent::getEventId(name);
     if (number == QEvent::None) {
-        return notFound(QStringLiteral("no event type is named \"%1\"").arg(name));
+        return complain(QStringLiteral("no event type is named \"%1\"").arg(name), NotFound);
     }
     if (json) {
         printJson({{QStringLiteral("name"), name}, {QStringLiteral("number"), number}});
@@ -158,7 +155,7 @@ int name(int number, bool json)
 {
     const QString name = CorvaneEvent::getEventName(number);
     if (name.isNull()) {
-        return notFound(QStringLiteral("no name is known for event type %1").arg(number));
+        return complain(QStringLiteral("no name is known for event type %1").arg(number), NotFound);
     }
     if (json) {
         printJson({{QStringLiteral("number"), number}, {QStringLiteral("name"), name}});
@@ -190,7 +187,7 @@ int main(int argc, char **argv)
     if (!parser.parse(QCoreApplication::arguments())) {
         const QString negative = negativeNumberBeforeDashes(QCoreApplication::arguments());
         if (!negative.isEmpty()) {
-            return usageLine(QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- %1").arg(negative));
+            return complain(QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- %1").arg(negative), UsageError);
         }
         return usageError(parser, parser.errorText());
     }
