@@ -52,6 +52,19 @@ CorvaneEventArg *nullArgument()
     return none.getArgument(QStringLiteral("missing"));
 }
 
+// The answers of every spelling of getArgument for `name`: a QString, a
+// QStringView and, where the name is Latin-1, a QLatin1String. Each must give
+// the same answer.
+QVector<CorvaneEventArg *> lookUps(CorvaneEvent &event, const QString &name)
+{
+    QVector<CorvaneEventArg *> found{event.getArgument(name), event.getArgument(QStringView(name))};
+    const QByteArray latin1 = name.toLatin1();
+    if (QString::fromLatin1(latin1) == name) {
+        found.append(event.getArgument(QLatin1String(latin1.constData(), int(latin1.size()))));
+    }
+    return found;
+}
+
 // Walks `event` from the start and returns what it handed out, stopping at
 // the first null.
 QVector<CorvaneEventArg *> walk(CorvaneEvent &event)
@@ -143,7 +156,33 @@ private Q_SLOTS:
         QFETCH(int, index);
         CorvaneEvent event(someType, aba());
         const QVector<CorvaneEventArg *> args = walk(event);
-        QCOMPARE(event.getArgument(name), index < 0 ? nullArgument() : args.at(index));
+        for (CorvaneEventArg *found : lookUps(event, name)) {
+            QCOMPARE(found, index < 0 ? nullArgument() : args.at(index));
+        }
+    }
+
+    // Literal names, whose length and units the compiler knows where they
+    // are looked up.
+    void getArgumentOfALiteral()
+    {
+        CorvaneEvent event(someType, {CorvaneEventArg(QStringLiteral("value"), 1), CorvaneEventArg(QStringLiteral("source"), 2),
+                                         CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QLatin1String(""), 4),
+                                         CorvaneEventArg(QStringLiteral("value"), 5)});
+        QCOMPARE(event.getArgument(u"value")->value<int>(), 1);
+        QCOMPARE(event.getArgument(u"source")->value<int>(), 2);
+        QCOMPARE(event.getArgument(u"severity")->value<int>(), 3);
+        QCOMPARE(event.getArgument(u"")->value<int>(), 4);
+        QCOMPARE(event.getArgument(QStringView())->value<int>(), 4);
+        QCOMPARE(event.getArgument(QLatin1String("source"))->value<int>(), 2);
+        QCOMPARE(event.getArgument(QLatin1String())->value<int>(), 4);
+        QCOMPARE(event.getArgument(u"Value"), nullArgument());
+        QCOMPARE(event.getArgument(u"valu"), nullArgument());
+        QCOMPARE(event.getArgument(u"values"), nullArgument());
+        QCOMPARE(event.getArgument(QLatin1String("sourcE")), nullArgument());
+        // Latin-1 bytes above 0x7f stand for the units of the same value.
+        CorvaneEvent accented(someType, {CorvaneEventArg(QString(QChar(0xe9)), 6)});
+        QCOMPARE(accented.getArgument(QLatin1String("\xe9"))->value<int>(), 6);
+        QCOMPARE(accented.getArgument(QLatin1String("\xc9")), nullArgument());
     }
 
     // Names are compared unit by unit in words of several lengths: a name
@@ -169,10 +208,16 @@ private Q_SLOTS:
             QString other = name;
             other[position] = QChar(ushort(name.at(position).unicode() ^ flip));
             CorvaneEvent event(someType, {CorvaneEventArg(other, 1), CorvaneEventArg(name, 2)});
-            QCOMPARE(event.getArgument(name)->getData(), QVariant(2));
-            QCOMPARE(event.getArgument(other)->getData(), QVariant(1));
             CorvaneEvent without(someType, {CorvaneEventArg(other, 1)});
-            QCOMPARE(without.getArgument(name), nullArgument());
+            for (CorvaneEventArg *found : lookUps(event, name)) {
+                QCOMPARE(found->getData(), QVariant(2));
+            }
+            for (CorvaneEventArg *found : lookUps(event, other)) {
+                QCOMPARE(found->getData(), QVariant(1));
+            }
+            for (CorvaneEventArg *found : lookUps(without, name)) {
+                QCOMPARE(found, nullArgument());
+            }
         }
     }
 
@@ -217,12 +262,13 @@ private Q_SLOTS:
             arguments.append(CorvaneEventArg(argumentName, int(arguments.size())));
         }
         CorvaneEvent event(someType, arguments);
-        CorvaneEventArg *arg = event.getArgument(name);
-        if (found < 0) {
-            QCOMPARE(arg, nullArgument());
-        } else {
-            QVERIFY(arg != nullArgument());
-            QCOMPARE(arg->value<int>(), found);
+        for (CorvaneEventArg *arg : lookUps(event, name)) {
+            if (found < 0) {
+                QCOMPARE(arg, nullArgument());
+            } else {
+                QVERIFY(arg != nullArgument());
+                QCOMPARE(arg->value<int>(), found);
+            }
         }
     }
 
@@ -231,9 +277,15 @@ private Q_SLOTS:
         CorvaneEvent event(someType, aba());
         CorvaneEventArg *first = event.getFirstArgument();
         QCOMPARE(event.getArgument(QStringLiteral("a")), first);
+        QCOMPARE(event.getArgument(u"a"), first);
+        QCOMPARE(event.getArgument(QLatin1String("a")), first);
         QCOMPARE(event.getArgument(QStringLiteral("nothing")), nullArgument());
+        QCOMPARE(event.getArgument(u"nothing"), nullArgument());
+        QCOMPARE(event.getArgument(QLatin1String("nothing")), nullArgument());
         QCOMPARE(event.getNextArgument()->getName(), QStringLiteral("b"));
         QCOMPARE(event.getArgument(QStringLiteral("b"))->getName(), QStringLiteral("b"));
+        QCOMPARE(event.getArgument(u"a"), first);
+        QCOMPARE(event.getArgument(QLatin1String("b"))->getName(), QStringLiteral("b"));
         QCOMPARE(event.getNextArgument()->getData(), QVariant(3));
         QCOMPARE(event.getNextArgument(), nullptr);
     }
@@ -257,9 +309,10 @@ private Q_SLOTS:
         QFETCH(QString, built);
         QFETCH(QString, looked);
         CorvaneEvent event(someType, {CorvaneEventArg(QStringLiteral("x"), 1), CorvaneEventArg(built, 2)});
-        CorvaneEventArg *found = event.getArgument(looked);
-        QVERIFY(found != nullArgument());
-        QCOMPARE(found->getData(), QVariant(2));
+        for (CorvaneEventArg *found : lookUps(event, looked)) {
+            QVERIFY(found != nullArgument());
+            QCOMPARE(found->getData(), QVariant(2));
+        }
     }
 
     // Only the pointer tells a missing argument from a real one named "Null".
@@ -345,6 +398,18 @@ private Q_SLOTS:
         QCOMPARE(arg.value<int>(), stored.value<int>());
         QCOMPARE(arg.value<QString>(), stored.value<QString>());
         QCOMPARE(arg.value<QVariant>(), stored);
+        // getIf<T>() finds the value in place only where it is exactly a T.
+        const int *storedInt = arg.getIf<int>();
+        const QString *storedString = arg.getIf<QString>();
+        QCOMPARE(storedInt != nullptr, stored.userType() == QMetaType::Int);
+        QCOMPARE(storedString != nullptr, stored.userType() == QMetaType::QString);
+        if (storedInt) {
+            QCOMPARE(*storedInt, asInt);
+        }
+        if (storedString) {
+            QCOMPARE(*storedString, asString);
+        }
+        QCOMPARE(arg.getIf<QVariant>(), nullptr);
     }
 
     void valueOfUserTypes()
@@ -357,6 +422,14 @@ private Q_SLOTS:
         QCOMPARE(big.value<Large>(), large);
         QCOMPARE(big.value<Opaque>(), Opaque());
         QCOMPARE(CorvaneEventArg(QStringLiteral("v"), 5).value<Large>(), Large());
+        // Read in place, inside the variant or in its shared storage alike.
+        QVERIFY(opaque.getIf<Opaque>());
+        QCOMPARE(*opaque.getIf<Opaque>(), Opaque{4});
+        QCOMPARE(opaque.getIf<Opaque>(), opaque.getIf<Opaque>());
+        QCOMPARE(opaque.getIf<Large>(), nullptr);
+        QVERIFY(big.getIf<Large>());
+        QCOMPARE(*big.getIf<Large>(), large);
+        QCOMPARE(big.getIf<Opaque>(), nullptr);
     }
 
     void valueOfTheNullArgument()
@@ -365,6 +438,9 @@ private Q_SLOTS:
         QCOMPARE(shared->value<int>(), 0);
         QCOMPARE(shared->value<QString>(), QStringLiteral("0"));
         QCOMPARE(shared->value<QString>(), shared->getData().value<QString>());
+        QVERIFY(shared->getIf<int>());
+        QCOMPARE(*shared->getIf<int>(), 0);
+        QCOMPARE(shared->getIf<QString>(), nullptr);
     }
 
     void copyMidWalk_data()

@@ -42,10 +42,14 @@ protected:
         // By name. A missing argument is answered with a shared stand-in
         // named "Null", never with a null pointer; only its address tells it
         // from a real argument.
+        // A literal name as u"..." is looked up with no QString made, and
+        // getIf<QString>() reads a text in place (null where the value is
+        // not a QString).
         static const CorvaneEventArg *const missing = CorvaneEvent(QEvent::None).getArgument(QString());
-        const CorvaneEventArg *severity = alarm->getArgument(QStringLiteral("severity"));
-        const CorvaneEventArg *operatorName = alarm->getArgument(QStringLiteral("operator"));
-        out() << "    severity = " << severity->value<int>() << ", operator "
+        const CorvaneEventArg *severity = alarm->getArgument(u"severity");
+        const QString *station = alarm->getArgument(u"station")->getIf<QString>();
+        const CorvaneEventArg *operatorName = alarm->getArgument(u"operator");
+        out() << "    severity = " << severity->value<int>() << ", station " << (station ? *station : QStringLiteral("unknown")) << ", operator "
               << (operatorName == missing ? QStringLiteral("not given") : operatorName->value<QString>()) << '\n';
 
         // In order, with the event's cursor.

@@ -249,6 +249,13 @@ struct Value {
         const QVariant data = arg.getData();
         const int asInt = arg.value<int>();
         const QString asString = arg.value<QString>();
+        // getIf<T>() finds exactly a stored T, and it is what value<T>() reads.
+        const int *storedInt = arg.getIf<int>();
+        const QString *storedString = arg.getIf<QString>();
+        if ((storedInt != nullptr) != (kind == 1) || (storedString != nullptr) != (kind == 2) || (storedInt && *storedInt != asInt)
+            || (storedString && *storedString != asString)) {
+            return false;
+        }
         switch (kind) {
         case 1:
             return type == QMetaType::Int && data.toInt() == number && asInt == number && asString == QString::number(number);
@@ -341,6 +348,25 @@ QString readArgName(Input &in)
     return readName(in);
 }
 
+// getArgument in one of its spellings: the name as a QString, a QStringView,
+// or, where it is Latin-1, a QLatin1String.
+CorvaneEventArg *lookUp(CorvaneEvent &event, const QString &name, uint8_t spelling)
+{
+    switch (spelling % 3) {
+    case 1:
+        return event.getArgument(QStringView(name));
+    case 2: {
+        const QByteArray latin1 = name.toLatin1();
+        if (QString::fromLatin1(latin1) == name) {
+            return event.getArgument(QLatin1String(latin1.constData(), int(latin1.size())));
+        }
+        return event.getArgument(name);
+    }
+    default:
+        return event.getArgument(name);
+    }
+}
+
 void eventOperation(Input &in, std::array<Slot, 4> &events)
 {
     const uint8_t op = in.byte() % 7;
@@ -416,7 +442,7 @@ void eventOperation(Input &in, std::array<Slot, 4> &events)
         if (slot.event) {
             const QString name = readArgName(in);
             const std::u16string key = toModel(name);
-            CorvaneEventArg *arg = slot.event->getArgument(name);
+            CorvaneEventArg *arg = lookUp(*slot.event, name, in.byte());
             size_t index = 0;
             while (index < slot.args.size() && slot.args[index].name != key) {
                 ++index;

@@ -269,6 +269,33 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
     return findOther(arguments, key, length);
 }
 
+CorvaneEventArg *CorvaneEvent::nullArgument()
+{
+    return &_nullArgument;
+}
+
+// Latin-1 bytes stand for the code units of the same value; sizes first,
+// then the units one by one.
+CorvaneEventArg *CorvaneEvent::getArgument(QLatin1String name)
+{
+    const auto length = name.size();
+    const auto *const key = reinterpret_cast<const uchar *>(name.data());
+    for (const CorvaneEventArg &argument : std::as_const(_arguments)) {
+        if (argument._name.size() != length) {
+            continue;
+        }
+        const QChar *units = argument._name.constData();
+        decltype(name.size()) i = 0;
+        while (i < length && units[i].unicode() == key[i]) {
+            ++i;
+        }
+        if (i == length) {
+            return const_cast<CorvaneEventArg *>(&argument);
+        }
+    }
+    return &_nullArgument;
+}
+
 CorvaneEventArg *CorvaneEvent::getFirstArgument()
 {
     _cursor = 0;

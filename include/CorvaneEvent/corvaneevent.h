@@ -12,7 +12,11 @@
 #include <QEvent>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
+
+#include <cstring>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 class QDebug;
@@ -84,22 +88,26 @@ public:
     template<typename T>
     T value() const
     {
-        if (const T *stored = storedAs<T>()) {
+        if (const T *stored = getIf<T>()) {
             return *stored;
         }
         return convertedTo<T>();
     }
 
-private:
-    friend class CorvaneEvent;
-
-    // The value itself when the variant stores a T, else null. Reads the
-    // variant's data in line, as Qt's own inline code does; on Qt 5,
-    // QVariant::value<T>() asks the variant for its type and its data in two
-    // calls into QtCore.
+    /**
+     * Returns a pointer to the value, read in place, when the argument holds
+     * exactly a @p T, else null (no conversion is tried): the meaning of
+     * Qt's get_if() for a QVariant. Nothing is copied, so a QString or a
+     * QByteArray is read without touching its reference count. The pointer
+     * stays valid while the argument lives and is not assigned to.
+     * @since 1.3
+     */
     template<typename T>
-    const T *storedAs() const
+    const T *getIf() const noexcept
     {
+        // Reads the variant's data in line, as Qt's own inline code does; on
+        // Qt 5, QVariant::value<T>() asks the variant for its type and its
+        // data in two calls into QtCore.
         const QVariant::DataPtr &d = _data.data_ptr();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         // The same interface is the same type; Qt's conversion decides the
@@ -112,6 +120,9 @@ private:
         return static_cast<const T *>(d.is_shared ? d.data.shared->ptr : static_cast<const void *>(&d.data));
 #endif
     }
+
+private:
+    friend class CorvaneEvent;
 
     // Qt's conversion, out of line, so that the common case stays small.
     template<typename T>
@@ -183,6 +194,34 @@ public:
      * lives and is not assigned to, also when the event is copied.
      */
     CorvaneEventArg *getArgument(QString name);
+
+    /**
+     * As getArgument(QString), for a name given as a view of UTF-16 text,
+     * such as u"severity": the same first argument of exactly that name, or
+     * the shared "Null" argument, and the cursor untouched. No QString is
+     * made, so a literal name costs no temporary.
+     * @since 1.3
+     */
+    CorvaneEventArg *getArgument(QStringView name)
+    {
+        // In line, so that a literal name's length and units are constants
+        // where it is looked up, and the comparison folds into a few loads.
+        for (const CorvaneEventArg &argument : std::as_const(_arguments)) {
+            if (argument._name.size() == name.size()
+                && (name.isEmpty() || std::memcmp(argument._name.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0)) {
+                return const_cast<CorvaneEventArg *>(&argument);
+            }
+        }
+        return nullArgument();
+    }
+
+    /**
+     * As getArgument(QString), for a name given in Latin-1, such as
+     * QLatin1String("severity"): each byte stands for the code unit of the
+     * same value.
+     * @since 1.3
+     */
+    CorvaneEventArg *getArgument(QLatin1String name);
 
     /**
      * Puts the cursor on the first argument and returns it, or returns null
@@ -329,6 +368,9 @@ private:
     friend QDebug operator<<(QDebug debug, const CorvaneEvent &event);
 
     CorvaneEventArg *argumentAt(int index);
+
+    // The shared "Null" argument, the answer of every failed look-up.
+    static CorvaneEventArg *nullArgument();
 
     QList<CorvaneEventArg> _arguments;
     int _cursor = noPosition;
