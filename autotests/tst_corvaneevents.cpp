@@ -20,9 +20,25 @@ struct Result {
     QString err;
 };
 
-Result runTool(const QStringList &arguments)
+// The locales the tool is tried in: the POSIX one, which a fresh Debian
+// root, a container or a CI runner has, and a UTF-8 one.
+const QStringList locales = {QString(), QStringLiteral("C.UTF-8")};
+
+// Runs the tool in `locale` (the POSIX locale when empty): no locale
+// variable of the caller's reaches it.
+Result runTool(const QStringList &arguments, const QString &locale = QStringLiteral("C.UTF-8"))
 {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : environment.keys()) {
+        if (name == QLatin1String("LANG") || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_"))) {
+            environment.remove(name);
+        }
+    }
+    if (!locale.isEmpty()) {
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+    }
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVANE_EVENTS_TOOL), arguments);
     Result result;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
@@ -52,6 +68,7 @@ private Q_SLOTS:
         QTest::newRow("id alarmEvent") << QStringList{QStringLiteral("id"), QStringLiteral("alarmEvent")} << 0 << alarm + QLatin1Char('\n') << QString();
         QTest::newRow("id keyReleaseEvent") << QStringList{QStringLiteral("id"), QStringLiteral("keyReleaseEvent")} << 0 << QStringLiteral("7\n") << QString();
         QTest::newRow("name 7") << QStringList{QStringLiteral("name"), QStringLiteral("7")} << 0 << QStringLiteral("keyReleaseEvent\n") << QString();
+        QTest::newRow("name +7") << QStringList{QStringLiteral("name"), QStringLiteral("+7")} << 0 << QStringLiteral("keyReleaseEvent\n") << QString();
         QTest::newRow("name of alarmEvent") << QStringList{QStringLiteral("name"), alarm} << 0 << QStringLiteral("alarmEvent\n") << QString();
         QTest::newRow("id unknown") << QStringList{QStringLiteral("id"), QStringLiteral("AlarmEvent")} << 1 << QString() << QString();
         QTest::newRow("id of an unnamed constant") << QStringList{QStringLiteral("id"), QStringLiteral("updateWatcher")} << 1 << QString() << QString();
@@ -59,23 +76,29 @@ private Q_SLOTS:
         QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("--"), QStringLiteral("-1")} << 1 << QString() << QString();
         // NUMBER is decimal: 010 is ten, not eight.
         QTest::newRow("name 010") << QStringList{QStringLiteral("name"), QStringLiteral("010")} << 1 << QString() << QStringLiteral("event type 10");
+        // Text outside ASCII is read and written as UTF-8 in any locale.
+        const QString accented = QString::fromUtf8("t\xc3\xbcr\xe2\x9c\x93");
+        QTest::newRow("id of a name outside ASCII") << QStringList{QStringLiteral("id"), accented} << 1 << QString() << QLatin1Char('"') + accented + QLatin1Char('"');
     }
 
+    // The same answers, and nothing else on stderr, in every locale.
     void answers()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const Result result = runTool(arguments);
-        QCOMPARE(result.exitCode, exitCode);
-        QCOMPARE(result.out, out);
-        if (exitCode == 0) {
-            QCOMPARE(result.err, QString());
-        } else {
-            QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
-            QVERIFY(result.err.startsWith(QLatin1String("corvane-events: ")));
-            QVERIFY2(result.err.contains(err), qPrintable(result.err));
+        for (const QString &locale : locales) {
+            const Result result = runTool(arguments, locale);
+            QCOMPARE(result.exitCode, exitCode);
+            QCOMPARE(result.out, out);
+            if (exitCode == 0) {
+                QCOMPARE(result.err, QString());
+            } else {
+                QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
+                QVERIFY(result.err.startsWith(QLatin1String("corvane-events: ")));
+                QVERIFY2(result.err.contains(err), qPrintable(result.err));
+            }
         }
     }
 
@@ -108,24 +131,39 @@ private Q_SLOTS:
         QVERIFY(result.err.contains(QLatin1String("Usage:")));
     }
 
-    // An argument that starts with '-' is an option; a negative number goes
-    // after "--", and one line says so.
+    // An argument that starts with '-' is an option; a negative number (or
+    // a name that starts with '-') goes after "--", and a line says so, for
+    // the command given. Unknown options beside it are reported too.
     void negativeNumberBeforeDashes_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("-1")};
-        QTest::newRow("name -2147483648") << QStringList{QStringLiteral("name"), QStringLiteral("-2147483648")};
-        QTest::newRow("--json name -7") << QStringList{QStringLiteral("--json"), QStringLiteral("name"), QStringLiteral("-7")};
+        QTest::addColumn<QStringList>("lines"); // a part of each line on stderr
+        const QString name = QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- ");
+        QTest::newRow("name -1") << QStringList{QStringLiteral("name"), QStringLiteral("-1")} << QStringList{name + QLatin1String("-1")};
+        QTest::newRow("name -2147483648") << QStringList{QStringLiteral("name"), QStringLiteral("-2147483648")}
+                                          << QStringList{name + QLatin1String("-2147483648")};
+        QTest::newRow("--json name -7") << QStringList{QStringLiteral("--json"), QStringLiteral("name"), QStringLiteral("-7")}
+                                        << QStringList{name + QLatin1String("-7")};
+        QTest::newRow("id -1") << QStringList{QStringLiteral("id"), QStringLiteral("-1")}
+                               << QStringList{QStringLiteral("a NAME that starts with - goes after --, as in: corvane-events id -- -1")};
+        QTest::newRow("--bogus name -1") << QStringList{QStringLiteral("--bogus"), QStringLiteral("name"), QStringLiteral("-1")}
+                                         << QStringList{QStringLiteral("Unknown option 'bogus'."), name + QLatin1String("-1")};
+        QTest::newRow("--bogus -x name -12") << QStringList{QStringLiteral("--bogus"), QStringLiteral("-x"), QStringLiteral("name"), QStringLiteral("-12")}
+                                             << QStringList{QStringLiteral("Unknown options: bogus, x."), name + QLatin1String("-12")};
     }
 
     void negativeNumberBeforeDashes()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lines);
         const Result result = runTool(arguments);
         QCOMPARE(result.exitCode, 2);
         QCOMPARE(result.out, QString());
-        QCOMPARE(result.err.count(QLatin1Char('\n')), 1);
-        QVERIFY2(result.err.contains(QLatin1String(" goes after --, as in: corvane-events name -- ") + arguments.last()), qPrintable(result.err));
+        const QStringList printed = result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(printed.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(printed.at(i).startsWith(QLatin1String("corvane-events: ")) && printed.at(i).contains(lines.at(i)), qPrintable(result.err));
+        }
     }
 
     void helpAndVersion()

@@ -17,7 +17,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+
+#include <langinfo.h>
 
 namespace
 {
@@ -83,6 +86,52 @@ QString negativeNumberBeforeDashes(const QStringList &arguments)
         }
     }
     return QString();
+}
+
+// The first argument that is not an option: the command, or an empty string.
+QString commandOf(const QStringList &arguments)
+{
+    for (const QString &argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            return argument;
+        }
+    }
+    return QString();
+}
+
+// A parse that failed on a negative number: where it goes, and the unknown
+// options beside it, in QCommandLineParser's words.
+int negativeNumberError(const QCommandLineParser &parser, const QString &negative)
+{
+    QStringList unknown = parser.unknownOptionNames();
+    // The digits of the number, each of which the parser took for an option.
+    unknown.erase(std::remove_if(unknown.begin(), unknown.end(), isDigits), unknown.end());
+    if (!unknown.isEmpty()) {
+        complain(unknown.size() == 1 ? QStringLiteral("Unknown option '%1'.").arg(unknown.first())
+                                     : QStringLiteral("Unknown options: %1.").arg(unknown.join(QLatin1String(", "))),
+            UsageError);
+    }
+    const QString hint = commandOf(QCoreApplication::arguments()) == QLatin1String("id")
+        ? QStringLiteral("a NAME that starts with - goes after --, as in: corvane-events id -- %1")
+        : QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- %1");
+    return complain(hint.arg(negative), UsageError);
+}
+
+// Qt 6 needs a UTF-8 locale: in any other, it switches to C.UTF-8 and says
+// so on stderr, at every start. The tool's output is a number, a name or
+// JSON, so it asks for C.UTF-8 itself, quietly, before Qt looks; on Qt 5
+// too, so that text outside ASCII, in the arguments and in what the tool
+// writes, is UTF-8 in any locale.
+void useUtf8Locale()
+{
+    std::setlocale(LC_ALL, "");
+    const char *codeset = nl_langinfo(CODESET);
+    if (qstricmp(codeset, "UTF-8") != 0 && qstricmp(codeset, "utf8") != 0) {
+        qputenv("LC_ALL", "C.UTF-8");
+    }
 }
 
 // Reads NUMBER: decimal digits after an optional sign, with nothing around
@@ -168,6 +217,7 @@ int name(int number, bool json)
 
 int main(int argc, char **argv)
 {
+    useUtf8Locale();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvane-events"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANEEVENT_VERSION_STRING));
@@ -187,7 +237,7 @@ int main(int argc, char **argv)
     if (!parser.parse(QCoreApplication::arguments())) {
         const QString negative = negativeNumberBeforeDashes(QCoreApplication::arguments());
         if (!negative.isEmpty()) {
-            return complain(QStringLiteral("a negative NUMBER goes after --, as in: corvane-events name -- %1").arg(negative), UsageError);
+            return negativeNumberError(parser, negative);
         }
         return usageError(parser, parser.errorText());
     }

@@ -4,7 +4,9 @@
 # commands.gdb asks for, and must print the expected text (addresses aside).
 # Then gdb writes a core file of that stop, and must print the same from it.
 # With an emulator (qemu-user), the program runs under the emulator's gdb
-# stub and gdb connects to it; the core file is left out there.
+# stub and gdb connects to it; the core file is left out there. gdb runs in
+# the POSIX locale, where it escapes text outside ASCII, and in C.UTF-8,
+# where it shows it.
 #   run.sh GDB SUBJECT PREFIX LIBDIR OPAQUE EXPECTED COMMANDS WORKDIR [EMULATOR...]
 # OPAQUE is how the value of a user-registered type prints with this Qt.
 set -euo pipefail
@@ -12,7 +14,6 @@ gdb=$1 subject=$2 prefix=$3 libdir=$4 opaque=$5 expected=$6 commands=$7 work=$8
 shift 8
 rm -rf "$work"
 mkdir -p "$work"
-sed "s/@OPAQUE@/$opaque/" "$expected" > "$work/expected.txt"
 
 # Only the installed tree's auto-load folder, which gdb is told to trust.
 load=(-nx -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load")
@@ -25,28 +26,41 @@ printed() {
 }
 
 compare() { # WHAT LOG
-    if ! diff -u "$work/expected.txt" <(printed "$2"); then
+    if ! diff -u "$work/expected-$locale.txt" <(printed "$2"); then
         echo "gdb printed otherwise $1; all it printed:"
         cat "$2"
         exit 1
     fi
 }
 
+for locale in POSIX C.UTF-8; do
+    if [ "$locale" = POSIX ]; then
+        label='Gr\\366\\337e \\x2713'
+    else
+        label='Größe ✓'
+    fi
+    sed -e "s/@OPAQUE@/$opaque/" -e "s/@LABEL@/$label/" "$expected" > "$work/expected-$locale.txt"
+    in_locale=(env -u LANG -u LANGUAGE LC_ALL="$locale")
+    log=$work/$locale
+    if [ $# -eq 0 ]; then
+        "${in_locale[@]}" "$gdb" -batch "${load[@]}" -ex "set environment $library_path" -ex "break corvane_stop_here" -ex run \
+            -x "$(realpath "$commands")" -ex "gcore $log-subject.core" "$subject" > "$log-live.log" 2>&1 || true
+        compare "in the live process ($locale)" "$log-live.log"
+        "${in_locale[@]}" "$gdb" -batch "${load[@]}" -x "$(realpath "$commands")" "$subject" "$log-subject.core" > "$log-core.log" 2>&1 || true
+        compare "from the core file ($locale)" "$log-core.log"
+    else
+        port=$((20000 + RANDOM % 20000))
+        "$@" -g "$port" -E "$library_path" "$subject" > "$log-subject.log" 2>&1 &
+        emulated=$!
+        "${in_locale[@]}" "$gdb" -batch "${load[@]}" -iex "set sysroot /" -iex "set tcp connect-timeout 30" -ex "target remote :$port" \
+            -ex "break corvane_stop_here" -ex continue -x "$(realpath "$commands")" -ex kill "$subject" > "$log-live.log" 2>&1 || true
+        kill "$emulated" 2>/dev/null || true
+        wait "$emulated" 2>/dev/null || true
+        compare "through the emulator's gdb stub ($locale)" "$log-live.log"
+    fi
+done
 if [ $# -eq 0 ]; then
-    "$gdb" -batch "${load[@]}" -ex "set environment $library_path" -ex "break corvane_stop_here" -ex run \
-        -x "$(realpath "$commands")" -ex "gcore $work/subject.core" "$subject" > "$work/live.log" 2>&1 || true
-    compare "in the live process" "$work/live.log"
-    "$gdb" -batch "${load[@]}" -x "$(realpath "$commands")" "$subject" "$work/subject.core" > "$work/core.log" 2>&1 || true
-    compare "from the core file" "$work/core.log"
-    echo "gdb printed the events, the argument and the registry, live and from a core file"
+    echo "gdb printed the events, the argument and the registry, live and from a core file, in the POSIX locale and in C.UTF-8"
 else
-    port=$((20000 + RANDOM % 20000))
-    "$@" -g "$port" -E "$library_path" "$subject" > "$work/subject.log" 2>&1 &
-    emulated=$!
-    "$gdb" -batch "${load[@]}" -iex "set sysroot /" -iex "set tcp connect-timeout 30" -ex "target remote :$port" \
-        -ex "break corvane_stop_here" -ex continue -x "$(realpath "$commands")" -ex kill "$subject" > "$work/live.log" 2>&1 || true
-    kill "$emulated" 2>/dev/null || true
-    wait "$emulated" 2>/dev/null || true
-    compare "through the emulator's gdb stub" "$work/live.log"
-    echo "gdb printed the events, the argument and the registry through the emulator's gdb stub ($1)"
+    echo "gdb printed the events, the argument and the registry through the emulator's gdb stub ($1), in the POSIX locale and in C.UTF-8"
 fi

@@ -34,10 +34,10 @@ extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void corvane_stop_here(
 int main()
 {
     CorvaneEvent alarm(CorvaneEvent::alarmEvent,
-        {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("count"), 7u),
+        {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("count"), 7u), CorvaneEventArg(QStringLiteral("big"), 4000000000u),
             CorvaneEventArg(QStringLiteral("offset"), qlonglong(-5000000000)), CorvaneEventArg(QStringLiteral("serial"), qulonglong(18000000000000000000u)),
             CorvaneEventArg(QStringLiteral("ratio"), 2.5), CorvaneEventArg(QStringLiteral("acknowledged"), true),
-            CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door \"B\" open")),
+            CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door \"B\" open")), CorvaneEventArg(QStringLiteral("path"), QStringLiteral("C:\\temp")),
             CorvaneEventArg(QStringLiteral("label"),
                 QString::fromUtf8("Gr\xc3\xb6\xc3\x9f"
                                   "e \xe2\x9c\x93")),
