@@ -11,6 +11,9 @@
 
 #include <QObject>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace subject
 {
 struct Opaque {
@@ -23,6 +26,16 @@ class Listener : public QObject
 Q_DECLARE_METATYPE(subject::Opaque)
 
 using namespace subject;
+
+// Memory as a debugger meets it in a broken program: bytes never written, in
+// several patterns, and an event that was freed and whose block was reused.
+extern "C" {
+alignas(16) unsigned char corvane_garbage[4][512];
+CorvaneEvent *corvane_freed = nullptr;
+// An event too large to print whole: a text of 1,000,000 characters and
+// 1,000 arguments.
+CorvaneEvent *corvane_large = nullptr;
+}
 
 // Where the debugger stops, as in an event handler that got `delivered`.
 extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void corvane_stop_here(
@@ -63,7 +76,26 @@ int main()
     registry->RegisterListener(nullptr, doorOpened);
     registry->RegisterListener(&panel, QEvent::KeyPress);
 
+    quint32 noise = 12345;
+    for (int i = 0; i < 512; ++i) {
+        corvane_garbage[1][i] = 0xff;
+        corvane_garbage[2][i] = 0xaa;
+        noise = noise * 1103515245u + 12345u;
+        corvane_garbage[3][i] = uchar(noise >> 16);
+    }
+    corvane_freed = new CorvaneEvent(alarm);
+    delete corvane_freed;
+    void *reused = std::malloc(sizeof(CorvaneEvent));
+    std::memset(reused, 0x5a, sizeof(CorvaneEvent));
+    QList<CorvaneEventArg> many{CorvaneEventArg(QStringLiteral("long"), QString(1000000, QLatin1Char('x')))};
+    for (int i = 1; i < 1000; ++i) {
+        many.append(CorvaneEventArg(QStringLiteral("n"), i));
+    }
+    CorvaneEvent large(QEvent::Type(QEvent::User + 43), many);
+    corvane_large = &large;
+
     corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")));
+    std::free(reused);
     EventHelper::Kill();
     return 0;
 }
