@@ -73,33 +73,37 @@ bool isDigits(QStringView text)
     });
 }
 
-// A negative number written before "--", which QCommandLineParser reads as
-// options ("-12" as the options 1 and 2), or an empty string.
-QString negativeNumberBeforeDashes(const QStringList &arguments)
+// The first argument before "--" for which `matches` holds, or an empty
+// string.
+template<typename Predicate>
+QString firstBeforeDashes(const QStringList &arguments, Predicate matches)
 {
     for (const QString &argument : arguments.mid(1)) {
         if (argument == QLatin1String("--")) {
             break;
         }
-        if (argument.startsWith(QLatin1Char('-')) && isDigits(QStringView(argument).mid(1))) {
+        if (matches(argument)) {
             return argument;
         }
     }
     return QString();
 }
 
+// A negative number written before "--", which QCommandLineParser reads as
+// options ("-12" as the options 1 and 2), or an empty string.
+QString negativeNumberBeforeDashes(const QStringList &arguments)
+{
+    return firstBeforeDashes(arguments, [](const QString &argument) {
+        return argument.startsWith(QLatin1Char('-')) && isDigits(QStringView(argument).mid(1));
+    });
+}
+
 // The first argument that is not an option: the command, or an empty string.
 QString commandOf(const QStringList &arguments)
 {
-    for (const QString &argument : arguments.mid(1)) {
-        if (argument == QLatin1String("--")) {
-            break;
-        }
-        if (!argument.startsWith(QLatin1Char('-'))) {
-            return argument;
-        }
-    }
-    return QString();
+    return firstBeforeDashes(arguments, [](const QString &argument) {
+        return !argument.startsWith(QLatin1Char('-'));
+    });
 }
 
 // A parse that failed on a negative number: where it goes, and the unknown
