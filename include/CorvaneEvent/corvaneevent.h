@@ -18,6 +18,13 @@
 #include <cstring>
 #include <utility>
 
+/**
+ * @file corvaneevent.h
+ * @brief CorvaneEvent, the event with named arguments and the catalogue of
+ * event types, and CorvaneEventArg, one of its arguments. Included as
+ * <CorvaneEvent/CorvaneEvent> or <CorvaneEvent/CorvaneEventArg>.
+ */
+
 QT_BEGIN_NAMESPACE
 class QDebug;
 QT_END_NAMESPACE
@@ -25,16 +32,29 @@ QT_END_NAMESPACE
 class CorvaneEvent;
 class CorvaneEventArg;
 
-/// Writes the argument as "name = value" to @p debug.
+/**
+ * Writes @p argument as "name = value" to @p debug.
+ * @param debug the stream written to
+ * @param argument the argument written
+ * @return @p debug, to chain further output
+ */
 CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEventArg &argument);
 
 /**
  * Writes the event's type (its name when the name table has one, and its
  * number) and its arguments in order, on one line. Does not move the cursor.
+ * @param debug the stream written to
+ * @param event the event written
+ * @return @p debug, to chain further output
  */
 CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEvent &event);
 
-/// As the reference overload; writes "CorvaneEvent(0x0)" for a null pointer.
+/**
+ * As the reference overload; writes "CorvaneEvent(0x0)" for a null pointer.
+ * @param debug the stream written to
+ * @param event the event written, or null
+ * @return @p debug, to chain further output
+ */
 CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEvent *event);
 
 /**
@@ -46,10 +66,14 @@ CORVANEEVENT_EXPORT QDebug operator<<(QDebug debug, const CorvaneEvent *event);
 class CORVANEEVENT_EXPORT CorvaneEventArg
 {
 public:
-    /// Creates an argument called @p name holding @p data.
+    /**
+     * Creates an argument called @p name holding @p data.
+     * @param name the argument's name; any text, also a null or empty one
+     * @param data the argument's value; any QVariant, also an invalid one
+     */
     CorvaneEventArg(QString name, QVariant data);
 
-    /// Returns a copy of the argument's name.
+    /// @return a copy of the argument's name
     QString getName() const;
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
@@ -58,8 +82,8 @@ public:
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     /**
-     * Returns the QVariant::Type of the value: QVariant::Invalid for an
-     * invalid QVariant, QVariant::UserType for a type Qt does not build in.
+     * @return the QVariant::Type of the value: QVariant::Invalid for an
+     * invalid QVariant, QVariant::UserType for a type Qt does not build in
      */
     QVariant::Type getType() const;
     QT_WARNING_POP
@@ -67,14 +91,14 @@ public:
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     /**
-     * Returns the QMetaType of the value, the Qt 6 form of getType(): an
-     * invalid QMetaType for an invalid QVariant.
+     * @return the QMetaType of the value, the Qt 6 form of getType(): an
+     * invalid QMetaType for an invalid QVariant
      * @since 1.1
      */
     QMetaType getMetaType() const;
 #endif
 
-    /// Returns a copy of the value.
+    /// @return a copy of the value
     QVariant getData() const;
 
     /**
@@ -83,6 +107,8 @@ public:
      * else a default-constructed @p T. Unlike getData().value<T>() it reads
      * the value in place, without copying the QVariant; the answers are the
      * same, also for the shared "Null" argument.
+     * @tparam T the type asked for
+     * @return the value, converted to @p T where it is not one
      * @since 1.2
      */
     template<typename T>
@@ -100,6 +126,8 @@ public:
      * Qt's get_if() for a QVariant. Nothing is copied, so a QString or a
      * QByteArray is read without touching its reference count. The pointer
      * stays valid while the argument lives and is not assigned to.
+     * @tparam T the type the value must have
+     * @return the value in place, or null when it is not a @p T
      * @since 1.3
      */
     template<typename T>
@@ -152,22 +180,33 @@ public:
     /// The size at which the name table stops accepting new names.
     static constexpr int maxEventNames = 507;
 
-    /// Creates an event of type @p type without arguments.
+    /**
+     * Creates an event of type @p type without arguments.
+     * @param type the event's type: a catalogue constant or a type from
+     * createDynamicEvent()
+     */
     explicit CorvaneEvent(QEvent::Type type);
 
-    /// Creates an event of type @p type carrying @p arguments, in this order.
+    /**
+     * Creates an event of type @p type carrying @p arguments, in this order.
+     * @param type the event's type
+     * @param arguments the arguments, in the order the cursor visits them
+     */
     CorvaneEvent(QEvent::Type type, QList<CorvaneEventArg> arguments);
 
     /**
      * Copies the event: the copy gets arguments of its own, with the same
      * names and values in the same order, and the same cursor position.
      * Pointers obtained from @p other keep pointing into @p other.
+     * @param other the event copied
      */
     CorvaneEvent(const CorvaneEvent &other);
 
     /**
      * Replaces this event's type, flags, arguments and cursor with copies of
      * @p other's. Pointers obtained from this event before are invalidated.
+     * @param other the event copied
+     * @return this event
      */
     CorvaneEvent &operator=(const CorvaneEvent &other);
 
@@ -175,7 +214,10 @@ public:
     ~CorvaneEvent() override;
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    /// Returns a new copy of this event, as the copy constructor makes it.
+    /**
+     * @return a new copy of this event, as the copy constructor makes it,
+     * owned by the caller
+     */
     CorvaneEvent *clone() const override;
 #endif
 
@@ -192,6 +234,8 @@ public:
      *
      * Does not move the cursor. The pointer stays valid while this event
      * lives and is not assigned to, also when the event is copied.
+     * @param name the name looked up
+     * @return the argument, or the shared "Null" argument on a miss
      */
     CorvaneEventArg *getArgument(QString name);
 
@@ -200,6 +244,8 @@ public:
      * such as u"severity": the same first argument of exactly that name, or
      * the shared "Null" argument, and the cursor untouched. No QString is
      * made, so a literal name costs no temporary.
+     * @param name the name looked up
+     * @return the argument, or the shared "Null" argument on a miss
      * @since 1.3
      */
     CorvaneEventArg *getArgument(QStringView name)
@@ -219,6 +265,8 @@ public:
      * As getArgument(QString), for a name given in Latin-1, such as
      * QLatin1String("severity"): each byte stands for the code unit of the
      * same value.
+     * @param name the name looked up
+     * @return the argument, or the shared "Null" argument on a miss
      * @since 1.3
      */
     CorvaneEventArg *getArgument(QLatin1String name);
@@ -228,6 +276,7 @@ public:
      * (cursor at the end) when the event has no arguments.
      *
      * The pointer stays valid while this event lives and is not assigned to.
+     * @return the first argument, or null
      */
     CorvaneEventArg *getFirstArgument();
 
@@ -238,6 +287,7 @@ public:
      * it returns the first argument.
      *
      * The pointer stays valid while this event lives and is not assigned to.
+     * @return the next argument, or null past the last
      */
     CorvaneEventArg *getNextArgument();
 
@@ -245,6 +295,8 @@ public:
      * Returns the event type known by @p name, or 0 (QEvent::None) when the
      * name table does not hold the name. Names are compared exactly.
      * Never changes the table.
+     * @param name the event name looked up
+     * @return the event type, or 0
      */
     static int getEventId(QString name);
 
@@ -256,6 +308,8 @@ public:
      * Returns 0 (and adds nothing) when the table already holds
      * maxEventNames names, even for a name it knows, and when Qt has no
      * event type left.
+     * @param name the event name looked up or entered
+     * @return the event type, or 0 when the table is full or Qt has none left
      */
     static int createDynamicEvent(QString name);
 
@@ -263,6 +317,8 @@ public:
      * Returns the name under which the table knows @p type (the first in
      * name order when several names share it), or a null QString when no
      * name maps to it.
+     * @param type the event type looked up
+     * @return the name, or a null QString
      */
     static QString getEventName(int type);
 

@@ -13,6 +13,12 @@
 #include <QMap>
 #include <QVector>
 
+/**
+ * @file eventhelper.h
+ * @brief EventHelper, the process-wide registry of event listeners.
+ * Included as <CorvaneEvent/EventHelper>.
+ */
+
 QT_BEGIN_NAMESPACE
 class QObject;
 QT_END_NAMESPACE
@@ -32,7 +38,10 @@ QT_END_NAMESPACE
 class CORVANEEVENT_EXPORT EventHelper
 {
 public:
-    /// Returns the single instance, creating an empty one if there is none.
+    /**
+     * @return the single instance, never null: an empty one is created if
+     * there is none
+     */
     static EventHelper *GetInstance();
 
     /**
@@ -42,15 +51,24 @@ public:
      */
     static void Kill();
 
-    /// Copies the whole table; the copy and @p other change independently.
+    /**
+     * Copies the whole table; the copy and @p other change independently.
+     * @param other the registry copied
+     */
     EventHelper(const EventHelper &other);
 
-    /// Replaces the table with a copy of @p other's.
+    /**
+     * Replaces the table with a copy of @p other's.
+     * @param other the registry copied
+     * @return this registry
+     */
     EventHelper &operator=(const EventHelper &other);
 
     /**
      * Appends @p listener to the list for @p type. Null pointers and
      * repeated registrations are kept as they are.
+     * @param listener the object to register; not owned, never dereferenced
+     * @param type the event type it listens to
      */
     void RegisterListener(QObject *listener, QEvent::Type type);
 
@@ -59,6 +77,8 @@ public:
      * @p type is QEvent::None, the earliest one from every type's list.
      * Does nothing where @p listener is not registered. Never dereferences
      * @p listener, so an object that was already deleted can be removed.
+     * @param listener the object to unregister
+     * @param type the event type, or QEvent::None for every type
      */
     void UnregisterListener(QObject *listener, QEvent::Type type);
 
@@ -69,6 +89,8 @@ public:
      * Returns a copy of the listeners registered for exactly @p type, in
      * registration order, or an empty list when there are none.
      * QEvent::None means the list kept for type 0, not every type.
+     * @param type the event type
+     * @return the listeners, in registration order
      */
     QVector<QObject *> GetListeners(QEvent::Type type) const;
 
