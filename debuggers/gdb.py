@@ -105,6 +105,20 @@ class RegistryPrinter:
         return text if text.startswith("EventHelper") else "EventHelper " + text
 
 
+class _Subprinter(gdb.printing.SubPrettyPrinter):
+    """One type's printer, which tools that take gdb's printers one by one
+    (Qt Creator, with its system printers on) call through gen_printer()."""
+
+    def __init__(self, name, collection):
+        super().__init__(name)
+        self.collection = collection
+
+    def gen_printer(self, value):
+        return self.collection(value) if self.enabled else None
+
+    invoke = gen_printer
+
+
 class Printers(gdb.printing.PrettyPrinter):
     """The printers of CorvaneEvent, CorvaneEventArg and EventHelper, one
     subprinter each, named after its type, so that each can be listed,
@@ -113,7 +127,7 @@ class Printers(gdb.printing.PrettyPrinter):
 
     def __init__(self):
         self._printers = {"CorvaneEvent": EventPrinter, "CorvaneEventArg": ArgumentPrinter, "EventHelper": RegistryPrinter}
-        super().__init__("corvaneevent", [gdb.printing.SubPrettyPrinter(name) for name in self._printers])
+        super().__init__("corvaneevent", [_Subprinter(name, self) for name in self._printers])
 
     def _enabled(self, name):
         return any(sub.enabled for sub in self.subprinters if sub.name == name)

@@ -39,9 +39,9 @@ CorvaneEvent *corvane_large = nullptr;
 
 // Where the debugger stops, as in an event handler that got `delivered`.
 extern "C" Q_DECL_EXPORT Q_NEVER_INLINE void corvane_stop_here(
-    QEvent *delivered, CorvaneEvent *alarm, CorvaneEvent *opened, CorvaneEvent *unnamed, CorvaneEventArg *argument)
+    QEvent *delivered, CorvaneEvent *alarm, CorvaneEvent *opened, CorvaneEvent *unnamed, CorvaneEventArg *argument, EventHelper *registry)
 {
-    asm volatile("" : : "r"(delivered), "r"(alarm), "r"(opened), "r"(unnamed), "r"(argument) : "memory");
+    asm volatile("" : : "r"(delivered), "r"(alarm), "r"(opened), "r"(unnamed), "r"(argument), "r"(registry) : "memory");
 }
 
 int main()
@@ -94,7 +94,7 @@ int main()
     CorvaneEvent large(QEvent::Type(QEvent::User + 43), many);
     corvane_large = &large;
 
-    corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")));
+    corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")), EventHelper::GetInstance());
     std::free(reused);
     EventHelper::Kill();
     return 0;

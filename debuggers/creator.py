@@ -1,0 +1,142 @@
+# ---- Qt Creator -------------------------------------------------------------
+# Debugging helpers for Qt Creator's Locals view, written against its Dumper
+# API, which its gdb and LLDB bridges share: an event's summary as its
+# value and its arguments as children by name, an argument as "name" =
+# value, and the registry's event types as children with their listeners.
+# gdb's auto-load file of the library carries them and hands them to Qt
+# Creator's gdb bridge when it is loaded, so Qt Creator's defaults show
+# events. For the LLDB engine, or remote debugging without the auto-load
+# file, point Preferences > Debugger > Locals & Expressions > Extra
+# Debugging Helpers at <share>/<package>/qtcreator/corvaneevent_creator.py.
+
+import sys
+
+try:
+    from dumper import Children, UnnamedSubItem  # Qt Creator's Dumper API
+except ImportError:  # not in Qt Creator: its helpers stay unused
+    Children = UnnamedSubItem = None
+
+
+class CreatorBackend(Backend):
+    """The memory and symbols of the process that Qt Creator's dumper reads."""
+
+    def __init__(self, d):
+        self.d = d
+        self.pointer_size = d.ptrSize()
+        self.little_endian = not getattr(d, "isBigEndian", False)
+
+    def read(self, address, count):
+        return self.d.readRawMemory(address, count)
+
+    def data_symbol(self, name):
+        target = getattr(self.d, "target", None)
+        if target is not None:  # the LLDB bridge: the symbol, also of a stripped library
+            for context in target.FindSymbols(name):
+                address = context.GetSymbol().GetStartAddress().GetLoadAddress(target)
+                if address != (1 << 64) - 1:
+                    return address
+            return None
+        return self.d.findSymbol(name) or None  # the gdb bridge: 0 for an unknown symbol
+
+    def symbol_at(self, address):
+        target = getattr(self.d, "target", None)
+        if target is not None:
+            symbol = target.ResolveLoadAddress(address).GetSymbol()
+            return symbol.GetName() if symbol.IsValid() else None
+        import gdb
+        match = re.match(r"(.+?) \+ \d+ in section", gdb.execute("info symbol %#x" % address, to_string=True))
+        return match.group(1) if match else None
+
+
+def _creator_dump(d, value, dump):
+    """dump(address) with the printers reading through Qt Creator's dumper d;
+    whatever the memory holds, an item with a value and no exception."""
+    global backend
+    outer = backend
+    backend = CreatorBackend(d)
+    try:
+        dump(int(value.address()))
+    except Exception as error:  # the item says why, instead of Qt Creator's "<not accessible>"
+        _creator_item(d, _unreadable(error), None)
+    finally:
+        backend = outer
+
+
+def _creator_item(d, text, type_name, children=()):
+    """The current item: text as its value, children (name, value text) below."""
+    d.putValue(d.hexencode(text), "utf8:1:0")
+    if type_name:
+        d.putType(type_name)
+    d.putNumChild(len(children))
+    if children and d.isExpanded():
+        with Children(d):
+            for index, (name, child) in enumerate(children):
+                # Named as the argument, whatever its text; kept apart by
+                # its place.
+                with UnnamedSubItem(d, str(index)):
+                    d.putName(_escape(name))
+                    _creator_item(d, child, None)
+
+
+def _creator_event(d, address):
+    value_offset = _argument_layout()[0]
+    try:
+        arguments = _event_arguments(address, _limit())
+    except Exception:  # the summary says why
+        arguments = []
+    children = [(_part(lambda: _qstring(argument)[0]), _part(_qvariant, argument + value_offset)) for argument in arguments]
+    _creator_item(d, _part(_event_text, address), "CorvaneEvent", children)
+
+
+def _creator_registry(d, address):
+    names = _event_names()
+    entries, more = _qmap_int_to(address, _pointer_size())
+    children = [(_labelled(number, names), _part(_listeners_text, listeners)) for number, listeners in entries]
+    text = _part(_registry_text, address).split("\n")[0].rstrip(":")
+    _creator_item(d, text if text.startswith("EventHelper") else "EventHelper " + text, "EventHelper", children)
+
+
+def qdump__CorvaneEvent(d, value):
+    _creator_dump(d, value, lambda address: _creator_event(d, address))
+
+
+def qdump__CorvaneEventArg(d, value):
+    _creator_dump(d, value, lambda address: _creator_item(d, _part(_argument_text, address), "CorvaneEventArg"))
+
+
+def qdump__EventHelper(d, value):
+    _creator_dump(d, value, lambda address: _creator_registry(d, address))
+
+
+def qdump__QEvent(d, value):
+    """A QEvent that is a CorvaneEvent, told by its vtable, as the event;
+    any other as Qt Creator's own helper shows it."""
+    global backend
+    outer = backend
+    backend = CreatorBackend(d)
+    try:
+        ours = class_of(int(value.address())) == "CorvaneEvent"
+    except Exception:  # not ours to describe
+        ours = False
+    finally:
+        backend = outer
+    if ours:
+        qdump__CorvaneEvent(d, value)
+        return
+    qt_helper = getattr(sys.modules.get("qttypes"), "qdump__QEvent", None)
+    if qt_helper is not None:
+        qt_helper(d, value)
+    else:
+        d.putPlainChildren(value)
+
+
+# Handed at once to Qt Creator's bridge where it is loaded: gdb's auto-load
+# file comes after it, when the library is loaded. Straight into its table,
+# as its own registration cannot read a helper's arguments on Python 3.11
+# (Qt Creator 9, Debian 12).
+for _bridge in (sys.modules.get("gdbbridge"), sys.modules.get("lldbbridge")):
+    _dumper = getattr(_bridge, "theDumper", None)
+    if Children is not None and _dumper is not None:
+        for _type_name in ("CorvaneEvent", "CorvaneEventArg", "EventHelper", "QEvent"):
+            _dumper.qqDumpers[_type_name] = globals()["qdump__" + _type_name]
+            _dumper.qqFormats.setdefault(_type_name, [])
