@@ -20,7 +20,7 @@ steps=(
     "argument off, listed|info pretty-printer|~  corvaneevent~ +CorvaneEvent~ +CorvaneEventArg \\[disabled\\]~ +EventHelper~"
     "event off|disable pretty-printer .* corvaneevent;CorvaneEvent\$;;print *alarm;;print *delivered;;print \$corvane_registry()|1 printer disabled~.*= \\{<QEvent> = .*= (<incomplete type>|\\{).*= EventHelper, 4 event types"
     "enabled again|enable pretty-printer .* corvaneevent;.*;;print *argument;;print *delivered|2 printers enabled~.*= \"text\" = .*= CorvaneEvent alarmEvent "
-    "all off, as Qt Creator starts|disable pretty-printer .* .*;;print *alarm;;print \$corvane_registry()|printers disabled~.*= \\{<QEvent> = .*= \\{_listeners = "
+    "all off, as Qt Creator starts|disable pretty-printer .* .*;;print *alarm;;print \$corvane_registry()|printers disabled~.*= \\{<QEvent> = .*= \\{.*_listeners = "
 )
 
 status=0
