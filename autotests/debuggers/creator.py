@@ -5,8 +5,9 @@
 # options Qt Creator sends, the events, the argument and the registry
 # expanded. Prints each item as "iname: type = value",
 # its children indented, the values decoded.
-# Run by gdb -x, with CORVANE_CREATOR_BRIDGE (Qt Creator's debugger folder)
-# and CORVANE_SYSTEM_PRINTERS (on or off) in the environment.
+# Run by gdb -x, with CORVANE_CREATOR_BRIDGE (Qt Creator's debugger folder),
+# CORVANE_SYSTEM_PRINTERS (on or off) and, where Qt Creator is pointed at an
+# extra helper file, CORVANE_EXTRA_HELPERS in the environment.
 
 import contextlib
 import io
@@ -18,6 +19,10 @@ import gdb
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 from gdbbridge import importPlainDumpers, theDumper  # noqa: E402
 
+# Preferences > Debugger > Locals & Expressions > Extra Debugging Helpers.
+extra = os.environ.get("CORVANE_EXTRA_HELPERS")
+if extra:
+    theDumper.addDumperModule({"path": extra})
 with contextlib.redirect_stdout(io.StringIO()):
     theDumper.loadDumpers({"token": 1})
 gdb.execute("break corvane_stop_here")
