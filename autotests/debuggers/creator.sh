@@ -1,49 +1,74 @@
 #!/bin/bash
-# Qt Creator's gdb bridge, driven headless by creator.py as Qt Creator
-# drives it, with gdb's printers off (Qt Creator's default: the library's
-# auto-load file hands the bridge its Qt Creator helpers) and with them
-# imported one by one ("Load system GDB pretty printers"), and with its
-# Extra Debugging Helpers pointed at the helpers' file, on a stripped copy
-# of the library. What the Locals
-# view would show must be as expected (addresses aside). Where Qt Creator's
-# bridge is not installed, the test is skipped, never passed.
-#   creator.sh GDB SUBJECT PREFIX LIBDIR OPAQUE EXPECTED_DIR WORKDIR [BRIDGE]
+# Qt Creator's debugger bridges, driven headless as Qt Creator drives them,
+# and what its Locals view would show must be as expected (addresses aside).
+#   gdb:  creator.py, with gdb's printers off (Qt Creator's default: the
+#         library's auto-load file hands the bridge its Qt Creator helpers),
+#         with them imported one by one ("Load system GDB pretty
+#         printers"), and with Extra Debugging Helpers pointed at the
+#         helpers' file, on a stripped copy of the library;
+#   lldb: creator_lldb.py, with the helpers' file, on the library as built
+#         and on a stripped copy.
+# Where the bridge or its debugger cannot run, the test is skipped and says
+# why, never passed.
+#   creator.sh gdb|lldb DEBUGGER SUBJECT PREFIX LIBDIR OPAQUE WORKDIR [BRIDGE]
 set -uo pipefail
-gdb=$1 subject=$2 prefix=$3 libdir=$4 opaque=$5 expected=$6 work=$7
+kind=$1 debugger=$2 subject=$3 prefix=$4 libdir=$5 opaque=$6 work=$7
 bridge=${8:-/usr/share/qtcreator/debugger}
+here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
-if [ ! -f "$bridge/gdbbridge.py" ]; then
-    echo "skipped: no Qt Creator debugger bridge in $bridge (Debian: qtcreator-data)"
+if [ ! -f "$bridge/${kind}bridge.py" ]; then
+    echo "skipped: no Qt Creator $kind bridge in $bridge (Debian: qtcreator-data)"
     exit 77
 fi
-load=(-nx -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load")
+if ! command -v "$debugger" >/dev/null; then
+    echo "skipped: no $kind here"
+    exit 77
+fi
+if [ "$kind" = lldb ] && ! "$debugger" -b -o "script import lldb; print('python ' + 'works')" 2>&1 | grep -q '^python works$'; then
+    echo "skipped: $debugger cannot run Python here (Debian 12's lldb-14 cannot)"
+    exit 77
+fi
 
-# A stripped copy of the library, as the packages install it, which gdb
-# loads no auto-load file for: Qt Creator is pointed at the helpers' file.
+# A stripped copy of the library, as the packages install it; gdb loads no
+# auto-load file for it.
 mkdir -p "$work/stripped"
 cp -L "$prefix/$libdir"/lib*.so.1 "$work/stripped/"
 strip --strip-unneeded "$work/stripped"/lib*.so.1
 helpers=$(echo "$prefix"/share/*/qtcreator/corvaneevent_creator.py)
+export CORVANE_CREATOR_BRIDGE=$bridge CORVANE_TEST_DIR=$here CORVANE_SUBJECT=$subject
+in_locale=(env -u LANG -u LANGUAGE LC_ALL=C.UTF-8)
 
+if [ "$kind" = gdb ]; then
+    runs=(off:built on:built off:stripped)
+else
+    runs=(extra:built extra:stripped)
+fi
 status=0
-for run in off on extra; do
-    printers=$run libraries=$prefix/$libdir extra=
-    sed "s/@OPAQUE@/$opaque/" "$expected/expected-creator-${run/extra/off}.txt" > "$work/expected-$run.txt"
-    if [ "$run" = extra ]; then
-        printers=off libraries=$work/stripped extra=$helpers
-        # A minted type's name is in the library's debug information.
-        sed -i 's/doorOpened (65451)/65451/' "$work/expected-$run.txt"
+for run in "${runs[@]}"; do
+    printers=${run%%:*} library=${run#*:}
+    libraries=$prefix/$libdir extra=
+    [ "$library" = stripped ] && libraries=$work/stripped
+    [ "$library" = stripped ] || [ "$kind" = lldb ] && extra=$helpers
+    expected=$here/expected-creator-${printers/extra/off}.txt
+    sed "s/@OPAQUE@/$opaque/" "$expected" > "$work/expected-$printers-$library.txt"
+    # A minted type's name is in the library's debug information.
+    [ "$library" = stripped ] && sed -i 's/doorOpened (65451)/65451/' "$work/expected-$printers-$library.txt"
+    log=$work/$printers-$library.log
+    if [ "$kind" = gdb ]; then
+        "${in_locale[@]}" CORVANE_SYSTEM_PRINTERS=$printers CORVANE_EXTRA_HELPERS="$extra" timeout 120 "$debugger" -batch -nx \
+            -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load" \
+            -ex "set environment LD_LIBRARY_PATH=$libraries" -x "$here/creator.py" "$subject" > "$log" 2>&1
+    else
+        "${in_locale[@]}" CORVANE_EXTRA_HELPERS="$extra" LD_LIBRARY_PATH="$libraries" timeout 120 "$debugger" -b \
+            -o "script exec(open('$here/creator_lldb.py').read())" > "$log" 2>&1
     fi
-    env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 CORVANE_CREATOR_BRIDGE="$bridge" CORVANE_SYSTEM_PRINTERS=$printers CORVANE_EXTRA_HELPERS="$extra" \
-        timeout 120 "$gdb" -batch "${load[@]}" -ex "set environment LD_LIBRARY_PATH=$libraries" \
-        -x "$(dirname "$0")/creator.py" "$subject" > "$work/$run.log" 2>&1
-    if ! diff -u "$work/expected-$run.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$work/$run.log" | sed -e '1d' -e '$d' \
+    if ! diff -u "$work/expected-$printers-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$log" | sed -e '1d' -e '$d' \
             | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
-        echo "Qt Creator's bridge showed otherwise ($run); all gdb printed:"
-        cat "$work/$run.log"
+        echo "Qt Creator's $kind bridge showed otherwise ($printers, library $library); all it printed:"
+        cat "$log"
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "Qt Creator's gdb bridge showed the events, the argument and the registry: gdb's printers off and on, and the helpers' file on a stripped library"
+[ $status -eq 0 ] && echo "Qt Creator's $kind bridge showed the events, the argument and the registry (${runs[*]})"
 exit $status

@@ -1,0 +1,43 @@
+# Drives Qt Creator's LLDB bridge headless, as its own dumper test does
+# (its Tester class): its dumpers and the helpers' file (Extra Debugging
+# Helpers) loaded, the subject launched and stopped in corvane_stop_here(),
+# then one fetchVariables call with the options Qt Creator sends. Prints
+# what the Locals view would show (creator_view.py). Run inside lldb
+# (script exec(...)), with CORVANE_CREATOR_BRIDGE, CORVANE_TEST_DIR,
+# CORVANE_EXTRA_HELPERS and CORVANE_SUBJECT in the environment.
+
+import os
+import sys
+import threading
+
+import lldb
+
+sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
+sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
+import lldbbridge  # noqa: E402
+from creator_view import print_items  # noqa: E402
+
+
+class Stopper(lldbbridge.Tester):
+    """The bridge's Tester, stopped at a breakpoint of ours, its reports kept."""
+
+    def __init__(self, binary, arguments):
+        lldbbridge.Dumper.__init__(self)
+        lldb.theDumper = self
+        self.reports = []
+        self.addDumperModule({"path": os.environ["CORVANE_EXTRA_HELPERS"]})
+        self.loadDumpers({"token": 1})
+        error = lldb.SBError()
+        self.target = self.debugger.CreateTarget(binary, None, None, True, error)
+        self.target.BreakpointCreateByName("corvane_stop_here")
+        self.report = self.reports.append
+        worker = threading.Thread(target=self.testLoop, args=[arguments, 0])
+        worker.start()
+        worker.join(60)
+
+
+arguments = {"token": 2, "fancy": 1, "autoderef": 1, "dyntype": 1, "qobjectnames": 1, "passexceptions": 0,
+             "stringcutoff": 10000, "displaystringlimit": 100, "partialvar": "",
+             "expanded": ["local", "local.alarm", "local.unnamed", "local.registry"]}
+stopper = Stopper(os.environ["CORVANE_SUBJECT"], arguments)
+print_items("".join(report for report in stopper.reports if "result={token=\"2\"" in report))

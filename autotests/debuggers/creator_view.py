@@ -1,0 +1,54 @@
+# What Qt Creator's Locals view would show, from the answer of its bridge's
+# fetchVariables: shared by the drivers of its gdb and LLDB bridges.
+# print_items() prints each item as "iname: type = value", its children
+# indented, the values decoded, the items in iname order.
+
+
+def parse(text, at=0):
+    """(value, end) of the GDB/MI value at text[at:]: a string, a list or a tuple."""
+    if text[at] == '"':
+        end, value = at + 1, []
+        while text[end] != '"':
+            if text[end] == "\\":
+                end += 1
+            value.append(text[end])
+            end += 1
+        return "".join(value), end + 1
+    closing = "]" if text[at] == "[" else "}"
+    items, at = [], at + 1
+    while text[at] != closing:
+        key = None
+        if text[at] not in '"[{':
+            equals = text.index("=", at)
+            key, at = text[at:equals], equals + 1
+        value, at = parse(text, at)
+        items.append((key, value))
+        if text[at] == ",":
+            at += 1
+    return items, at + 1
+
+
+def field(item, key):
+    found = [value for name, value in item if name == key]
+    return found[-1] if found else ""
+
+
+def shown(item):
+    value = field(item, "value")
+    if field(item, "valueencoded").startswith("utf8"):
+        value = bytes.fromhex(value).decode("utf-8")
+    return value
+
+
+def print_items(text):
+    """Prints the items of the fetchVariables answer in text."""
+    result, _ = parse(text, text.index("result=") + len("result="))
+    items = [item for _, item in field(result, "data") if field(item, "iname").count(".") == 1]
+    print("@@@ printed")
+    for item in sorted(items, key=lambda item: field(item, "iname")):
+        if field(item, "name").startswith("["):  # LLDB's [statics]
+            continue
+        print("%s: %s = %s" % (field(item, "iname"), field(item, "type"), shown(item)))
+        for _, child in field(item, "children") or []:
+            print("  %s = %s" % (field(child, "name"), shown(child)))
+    print("@@@ end")
