@@ -89,11 +89,13 @@ def _creator_event(d, address):
 
 
 def _creator_registry(d, address):
-    names = _event_names()
-    entries, more = _qmap_int_to(address, _pointer_size())
-    children = [(_labelled(number, names), _part(_listeners_text, listeners)) for number, listeners in entries]
-    text = _part(_registry_text, address).split("\n")[0].rstrip(":")
-    _creator_item(d, text if text.startswith("EventHelper") else "EventHelper " + text, "EventHelper", children)
+    try:
+        names = _event_names()
+        children = [(_labelled(number, names), _part(_listeners_text, listeners))
+                    for number, listeners in _qmap_int_to(address, _pointer_size())[0]]
+    except Exception:  # the summary says why
+        children = []
+    _creator_item(d, _registry_summary(address).split("\n")[0].rstrip(":"), "EventHelper", children)
 
 
 def qdump__CorvaneEvent(d, value):

@@ -101,8 +101,7 @@ class RegistryPrinter:
         self.address = address
 
     def to_string(self):
-        text = _part(_registry_text, self.address)
-        return text if text.startswith("EventHelper") else "EventHelper " + text
+        return _registry_summary(self.address)
 
 
 class _Subprinter(gdb.printing.SubPrettyPrinter):

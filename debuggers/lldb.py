@@ -83,12 +83,7 @@ event_summary = _summary(_event_text)
 argument_summary = _summary(_argument_text)
 
 
-def _registry_summary(address):
-    text = _registry_text(address)
-    return text if text.startswith("EventHelper") else "EventHelper " + text
-
-
-registry_summary = _summary(lambda address: _part(_registry_summary, address))
+registry_summary = _summary(_registry_summary)
 
 
 def registry_command(debugger, command, result, internal_dict):
@@ -98,7 +93,7 @@ def registry_command(debugger, command, result, internal_dict):
         _use(debugger.GetSelectedTarget())
         address = backend.data_symbol("EventHelper::_eventHelper")
         instance = _word(address) if address is not None else 0
-        result.AppendMessage(_part(_registry_summary, instance) if instance else "no registry")
+        result.AppendMessage(_registry_summary(instance) if instance else "no registry")
     except Exception as error:  # a message, never a traceback
         result.AppendMessage(_unreadable(error))
 

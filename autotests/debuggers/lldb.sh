@@ -48,5 +48,38 @@ for library in built stripped; do
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "LLDB printed the events, the argument, the QEvent and the registry, with the library as built and stripped"
+
+# Broken memory, as the gdb printers meet it (broken.sh): never written
+# bytes, a freed event, and one too large to print whole. Each prints, with
+# <unreadable ...> where it must, within the time bound, and no traceback.
+cases=(
+    "(CorvaneEvent *) corvane_garbage[0]|CorvaneEvent 0"
+    "(CorvaneEvent *) corvane_garbage[1]|<unreadable"
+    "(CorvaneEvent *) corvane_garbage[3]|<unreadable"
+    "(CorvaneEventArg *) corvane_garbage[1]|<unreadable"
+    "(EventHelper *) corvane_garbage[1]|EventHelper <unreadable"
+    "corvane_freed|CorvaneEvent .*<unreadable"
+    "corvane_large|\\[255\\] = \"n\" = 255"
+)
+commands=()
+for case in "${cases[@]}"; do
+    commands+=(-o "script print('@@@ case')" -o "expr -P 1 -- ${case%%|*}")
+done
+env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$lldb" -b -o "settings set interpreter.stop-command-source-on-error false" \
+    -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$prefix/$libdir" -o "b corvane_stop_here" -o run \
+    "${commands[@]}" -o "script print('@@@ case')" -o kill "$subject" > "$work/broken.log" 2>&1
+index=0
+for case in "${cases[@]}"; do
+    index=$((index + 1))
+    printed=$(awk -v n="$index" '/^@@@ case$/ { seen++; next } seen == n' "$work/broken.log" | grep -v '^(lldb) ')
+    if ! grep -Eq -- "${case#*|}" <<<"$printed"; then
+        echo "broken memory, ${case%%|*}: printed otherwise than /${case#*|}/:"
+        echo "$printed" | head -c 2000
+        status=1
+    fi
+done
+if grep -E 'Traceback|Python Exception' "$work/broken.log"; then
+    status=1
+fi
+[ $status -eq 0 ] && echo "LLDB printed the events, the argument, the QEvent and the registry, with the library as built and stripped, and broken memory"
 exit $status
