@@ -81,8 +81,6 @@ def _summary(text_of):
 
 event_summary = _summary(_event_text)
 argument_summary = _summary(_argument_text)
-
-
 registry_summary = _summary(_registry_summary)
 
 
