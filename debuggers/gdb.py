@@ -3,6 +3,8 @@
 # its auto-load folder); for a build tree:
 #   (gdb) source <build>/debuggers/corvaneevent-gdb.py
 
+import os
+
 import gdb
 import gdb.printing
 
@@ -166,7 +168,34 @@ class Registry(gdb.Function):
         return instance.cast(gdb.lookup_type("EventHelper").pointer()).dereference()
 
 
+def _complete_types(library):
+    """Where gdb knows the library's classes by name only (the library is
+    stripped, and its -dbgsym package not installed), loads their debug
+    information from the object file installed beside it, above every
+    address a program uses, so that none of its values takes the name of a
+    symbol of that file."""
+    try:
+        gdb.lookup_type("CorvaneEvent")
+        return
+    except gdb.error:
+        pass
+    types = os.path.join(os.path.dirname(library.filename), PACKAGE, "debug-types.o")
+    if not os.path.isfile(types):
+        return
+    offset = 0xFFFF800000000000 if gdb.lookup_type("void").pointer().sizeof == 8 else 0xFFF00000
+    confirm = gdb.parameter("confirm")
+    gdb.execute("set confirm off")
+    try:
+        gdb.execute("add-symbol-file %s -o %#x" % (types, offset), to_string=True)
+    except gdb.error:  # printers still print; only the types stay incomplete
+        pass
+    finally:
+        gdb.execute("set confirm %s" % ("on" if confirm else "off"))
+
+
 # For the library's objfile when gdb auto-loads this file, for every program
 # when it is sourced.
 gdb.printing.register_pretty_printer(gdb.current_objfile(), Printers(), replace=True)
 Registry()
+if gdb.current_objfile() is not None:
+    _complete_types(gdb.current_objfile())
