@@ -33,8 +33,8 @@ expect() { # LOG PATTERN WHAT
 run with
 expect "$work/with-console.log" '^ +int _cursor;' "the stripped library's types"
 expect "$work/with-console.log" '^\$1 = CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "an event"
-# (gdb's MI gives a value with children "{...}"; an IDE asks for them.)
-expect "$work/with-mi.log" 'name="var1",numchild="0",value="\{\.\.\.\}",type="CorvaneEvent",.*dynamic="1",has_more="1"' "an event through MI"
+# (gdb 13's MI gives a value with children as "{...}", gdb 16's the printer's text.)
+expect "$work/with-mi.log" 'name="var1",numchild="0",value="(\{\.\.\.\}|CorvaneEvent alarmEvent \(65475\), cursor 1)",type="CorvaneEvent",.*dynamic="1",has_more="1"' "an event through MI"
 expect "$work/with-mi.log" 'value="EventHelper, 4 event types:' "the registry through MI"
 rm "$prefix/$libdir/$package/debug-types.o"
 run without
