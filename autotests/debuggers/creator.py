@@ -15,6 +15,8 @@ import sys
 
 import gdb
 
+# Nothing written into the source tree (or Qt Creator's folder).
+sys.dont_write_bytecode = True
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
 from creator_view import print_items  # noqa: E402

@@ -12,6 +12,8 @@ import threading
 
 import lldb
 
+# Nothing written into the source tree (or Qt Creator's folder).
+sys.dont_write_bytecode = True
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
 import lldbbridge  # noqa: E402
