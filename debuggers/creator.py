@@ -9,6 +9,7 @@
 # file, point Preferences > Debugger > Locals & Expressions > Extra
 # Debugging Helpers at <share>/<package>/qtcreator/corvaneevent_creator.py.
 
+import contextlib
 import sys
 
 try:
@@ -48,18 +49,27 @@ class CreatorBackend(Backend):
         return match.group(1) if match else None
 
 
-def _creator_dump(d, value, dump):
-    """dump(address) with the printers reading through Qt Creator's dumper d;
-    whatever the memory holds, an item with a value and no exception."""
+@contextlib.contextmanager
+def _reading_through(d):
+    """The printers read through Qt Creator's dumper d within the block, and
+    through the debugger's own front again after it."""
     global backend
     outer = backend
     backend = CreatorBackend(d)
     try:
-        dump(int(value.address()))
-    except Exception as error:  # the item says why, instead of Qt Creator's "<not accessible>"
-        _creator_item(d, _unreadable(error), None)
+        yield
     finally:
         backend = outer
+
+
+def _creator_dump(d, value, dump):
+    """dump(address) with the printers reading through Qt Creator's dumper d;
+    whatever the memory holds, an item with a value and no exception."""
+    with _reading_through(d):
+        try:
+            dump(int(value.address()))
+        except Exception as error:  # the item says why, instead of Qt Creator's "<not accessible>"
+            _creator_item(d, _unreadable(error), None)
 
 
 def _creator_item(d, text, type_name, children=()):
@@ -113,15 +123,11 @@ def qdump__EventHelper(d, value):
 def qdump__QEvent(d, value):
     """A QEvent that is a CorvaneEvent, told by its vtable, as the event;
     any other as Qt Creator's own helper shows it."""
-    global backend
-    outer = backend
-    backend = CreatorBackend(d)
-    try:
-        ours = class_of(int(value.address())) == "CorvaneEvent"
-    except Exception:  # not ours to describe
-        ours = False
-    finally:
-        backend = outer
+    with _reading_through(d):
+        try:
+            ours = class_of(int(value.address())) == "CorvaneEvent"
+        except Exception:  # not ours to describe
+            ours = False
     if ours:
         qdump__CorvaneEvent(d, value)
         return
