@@ -100,9 +100,7 @@ def _creator_event(d, address):
 
 def _creator_registry(d, address):
     try:
-        names = _event_names()
-        children = [(_labelled(number, names), _part(_listeners_text, listeners))
-                    for number, listeners in _qmap_int_to(address, _pointer_size())[0]]
+        children = _registry_entries(address)[0]
     except Exception:  # the summary says why
         children = []
     _creator_item(d, _registry_summary(address).split("\n")[0].rstrip(":"), "EventHelper", children)

@@ -4,6 +4,7 @@
 #   (gdb) source <build>/debuggers/corvaneevent-gdb.py
 
 import os
+import sys
 
 import gdb
 import gdb.printing
@@ -61,49 +62,152 @@ for _event in ("new_objfile", "clear_objfiles", "exited"):
         getattr(gdb.events, _event).connect(backend.forget)
 
 
+def _arguments(addresses):
+    """Each argument as a CorvaneEventArg value, named after the argument,
+    or [index] where its name is empty, repeated or cannot be read."""
+    argument = gdb.lookup_type("CorvaneEventArg").pointer()
+    taken = set()
+    for index, address in enumerate(addresses):
+        name = _part(lambda: _escape(_qstring(address)[0]))
+        # Names in brackets are the indices' own, so that no two children
+        # share a name: IDEs address them by it.
+        label = name if name and name[0] not in "[<" and name not in taken else "[%d]" % index
+        taken.add(label)
+        yield label, gdb.Value(address).cast(argument).dereference()
+
+
+# The text of a child, where the child is not a value of the program's: a
+# Python string would come to an IDE as a char array, "[41]" with a child
+# per character. So such a child is the object's own value, volatile, which
+# these printers show by its text alone. No program keeps these objects
+# volatile.
+_TEXT_ONLY = "volatile "
+
+
+def _text_view(address, type_):
+    return gdb.Value(address).cast(type_.volatile().pointer()).dereference()
+
+
+class _TextPrinter:
+    def __init__(self, text):
+        self.text = text
+
+    def to_string(self):
+        return self.text
+
+
+class _Printer:
+    """A printer whose text, in an IDE's variables view, also comes as its
+    first child where gdb's MI does not ask for it: gdb 13 gives a variable
+    with children the value {...} and never calls to_string(), gdb 16 calls
+    it first, as gdb's own print always does."""
+
+    told = False
+
+    def __init__(self, address):
+        self.address = address
+
+    def to_string(self):
+        self.told = True
+        return self.text()
+
+    def children(self):
+        if not self.told:
+            yield "summary", _text_view(self.address, gdb.lookup_type(self.type_name))
+        # Where the contents cannot be read, the text says why.
+        try:
+            yield from self.contents()
+        except Exception:
+            return
+
+
 class ArgumentPrinter:
     """CorvaneEventArg: "name" = value."""
 
     def __init__(self, address):
         self.address = address
 
-    def to_string(self):
+    def text(self):
         return _part(_argument_text, self.address)
 
+    to_string = text
 
-class EventPrinter:
+
+class EventPrinter(_Printer):
     """CorvaneEvent: its type by name and number, its cursor, and its arguments in order."""
 
-    def __init__(self, address):
-        self.address = address
+    type_name = "CorvaneEvent"
 
-    def to_string(self):
+    def text(self):
         return _part(_event_text, self.address)
 
-    def children(self):
-        # One more than gdb shows, so that it knows to end with "...". An
-        # argument list that cannot be read has no children; to_string()
-        # says why.
-        try:
-            argument = gdb.lookup_type("CorvaneEventArg").pointer()
-            addresses = _event_arguments(self.address, _limit() + 1)
-        except Exception:
-            return
-        for index, address in enumerate(addresses):
-            yield "[%d]" % index, gdb.Value(address).cast(argument).dereference()
+    def contents(self):
+        # One more than gdb shows, so that it knows to end with "...".
+        return _arguments(_event_arguments(self.address, _limit() + 1))
 
     def display_hint(self):
         return "array"
 
 
-class RegistryPrinter:
+class ArgumentsPrinter(_Printer):
+    """QList<CorvaneEventArg>: its count, and the arguments in order."""
+
+    type_name = "QList<CorvaneEventArg>"
+
+    def text(self):
+        count = _part(lambda: _qlist_count(self.address)[1])
+        return "QList<CorvaneEventArg> of %s argument%s" % (count, "" if count == 1 else "s")
+
+    def contents(self):
+        return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit() + 1))
+
+    def display_hint(self):
+        return "array"
+
+
+class RegistryPrinter(_Printer):
     """EventHelper: each event type by name, with its listeners in registration order."""
+
+    type_name = "EventHelper"
+
+    # Qt Creator's gdb bridge, with gdb's printers on, would show each type's
+    # listeners through its own QVector helper, as no items: there the
+    # registry is its text, a line for each type.
+    in_creator = "gdbbridge" in sys.modules
+
+    def text(self):
+        if self.in_creator:
+            return _registry_summary(self.address)
+        try:
+            entries, more = _qmap_int_to(self.address, _pointer_size())
+        except Exception as error:
+            return "EventHelper " + _unreadable(error)
+        return _registry_heading(len(entries), more)
+
+    def contents(self):
+        if self.in_creator:
+            return
+        names = _event_names()
+        # The table's value type, QVector<QObject*>, as gdb knows it from
+        # the library's debug information or debug-types.o.
+        vector = gdb.lookup_type("EventHelper")["_listeners"].type.strip_typedefs().template_argument(1)
+        # One more than gdb shows, so that it knows to end with "...".
+        for number, listeners in _qmap_int_to(self.address, _pointer_size(), _limit() + 1)[0]:
+            yield _labelled(number, names), _text_view(listeners, vector)
+
+
+class ListenersPrinter:
+    """One event type's listeners in the registry."""
 
     def __init__(self, address):
         self.address = address
 
-    def to_string(self):
-        return _registry_summary(self.address)
+    def text(self):
+        text = _part(_listeners_text, self.address)
+        # Braces, as gdb shows a list, where a type has two or more.
+        return "{%s}" % text if ", " in text else text
+
+    to_string = text
 
 
 class _Subprinter(gdb.printing.SubPrettyPrinter):
@@ -127,27 +231,36 @@ class Printers(gdb.printing.PrettyPrinter):
     and IDEs that import gdb's printers by subprinter can take them."""
 
     def __init__(self):
-        self._printers = {"CorvaneEvent": EventPrinter, "CorvaneEventArg": ArgumentPrinter, "EventHelper": RegistryPrinter}
+        self._printers = {"CorvaneEvent": EventPrinter, "CorvaneEventArg": ArgumentPrinter, "EventHelper": RegistryPrinter,
+                          "QList<CorvaneEventArg>": ArgumentsPrinter}
         super().__init__("corvaneevent", [_Subprinter(name, self) for name in self._printers])
 
     def _enabled(self, name):
         return any(sub.enabled for sub in self.subprinters if sub.name == name)
 
+    def _printer(self, type_, address):
+        if type_.code != gdb.TYPE_CODE_STRUCT:
+            return None
+        tag = type_.unqualified().tag
+        # An event handler's QEvent that is a CorvaneEvent, told by its
+        # vtable, prints as the event.
+        if tag == "QEvent" and self._enabled("CorvaneEvent") and class_of(address) == "CorvaneEvent":
+            tag = "CorvaneEvent"
+        if tag in self._printers and self._enabled(tag):
+            printer = self._printers[tag](address)
+            return _TextPrinter(printer.text()) if str(type_).startswith(_TEXT_ONLY) else printer
+        if tag == "QVector<QObject*>" and str(type_).startswith(_TEXT_ONLY):
+            return ListenersPrinter(address)
+        return None
+
     def __call__(self, value):
         if not self.enabled:
             return None
         try:
-            type_ = value.type.strip_typedefs()
-            if type_.code != gdb.TYPE_CODE_STRUCT or value.address is None:
-                return None
-            tag = type_.unqualified().tag
-            address = int(value.address)
-            # An event handler's QEvent that is a CorvaneEvent, told by its
-            # vtable, prints as the event.
-            if tag == "QEvent" and self._enabled("CorvaneEvent") and class_of(address) == "CorvaneEvent":
-                tag = "CorvaneEvent"
-            if tag in self._printers and self._enabled(tag):
-                return self._printers[tag](address)
+            # Pointers are left to gdb: a printer for them would expand the
+            # object in every frame line and print of the pointer.
+            if value.address is not None:
+                return self._printer(value.type.strip_typedefs(), int(value.address))
         except Exception:  # no printer, rather than an error in gdb's own print
             pass
         return None

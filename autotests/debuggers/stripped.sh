@@ -14,12 +14,10 @@ prefix=$work/prefix
 load=(-nx -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load"
     -ex "set environment LD_LIBRARY_PATH=$prefix/$libdir" -ex "break corvane_stop_here" -ex run)
 
-# run NAME: gdb's console and MI answers, in $work/NAME-*.log
+# run NAME: gdb's console answers, in $work/NAME-console.log
 run() {
     env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$gdb" -batch "${load[@]}" -ex "ptype struct CorvaneEvent" \
         -ex "print *alarm" "$subject" > "$work/$1-console.log" 2>&1
-    env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$gdb" -batch "${load[@]}" -ex 'interpreter-exec mi "-enable-pretty-printing"' \
-        -ex 'interpreter-exec mi "-var-create - * *alarm"' -ex 'interpreter-exec mi "-var-create - * *registry"' "$subject" > "$work/$1-mi.log" 2>&1
 }
 
 status=0
@@ -33,9 +31,7 @@ expect() { # LOG PATTERN WHAT
 run with
 expect "$work/with-console.log" '^ +int _cursor;' "the stripped library's types"
 expect "$work/with-console.log" '^\$1 = CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "an event"
-# (gdb 13's MI gives a value with children as "{...}", gdb 16's the printer's text.)
-expect "$work/with-mi.log" 'name="var1",numchild="0",value="(\{\.\.\.\}|CorvaneEvent alarmEvent \(65475\), cursor 1)",type="CorvaneEvent",.*dynamic="1",has_more="1"' "an event through MI"
-expect "$work/with-mi.log" 'value="EventHelper, 4 event types:' "the registry through MI"
+bash "$(dirname "$0")/mi.sh" "$gdb" "$subject" "$prefix" "$libdir" "$work/mi" || status=1
 rm "$prefix/$libdir/$package/debug-types.o"
 run without
 expect "$work/without-console.log" 'No struct type named CorvaneEvent|incomplete type' "without debug-types.o, the types"

@@ -1,0 +1,66 @@
+#!/bin/bash
+# The printers as IDEs see them, through gdb's MI, as VS Code and CLion
+# drive it: an event's summary (its value; on gdb 13, whose MI gives a
+# value with children as {...}, its first child), its arguments as children
+# by name, the registry's event types as children with their listeners,
+# and a QList<CorvaneEventArg>; in the POSIX locale and in C.UTF-8.
+#   mi.sh GDB SUBJECT PREFIX LIBDIR WORKDIR
+set -uo pipefail
+gdb=$1 subject=$2 prefix=$3 libdir=$4 work=$5
+rm -rf "$work"
+mkdir -p "$work"
+
+commands='-enable-pretty-printing
+-break-insert corvane_stop_here
+-exec-run
+-var-create event * *alarm
+-var-list-children --all-values event
+-var-create unnamed * *unnamed
+-var-list-children --all-values unnamed
+-var-create registry * *registry
+-var-list-children --all-values registry
+-var-create arguments * alarm->_arguments
+-var-list-children --all-values arguments 0 2
+-gdb-exit'
+
+# Where gdb asks for the text, it is the value; else the first child.
+summary() { # VARIABLE TEXT
+    echo "(name=\"$1\",numchild=\"0\",value=\"$2\"|name=\"$1.summary\",exp=\"summary\",numchild=\"0\",value=\"$2\")"
+}
+checks=(
+    "an event's summary|$(summary event 'CorvaneEvent alarmEvent \(65475\), cursor 1')"
+    'an argument by name|name="event.severity",exp="severity",numchild="0",value="\\"severity\\" = 3"'
+    'an argument without a name, by its index|exp="\[0\]",numchild="0",value="\\"\\" = \\"no name\\""'
+    "the registry's summary|$(summary registry 'EventHelper, 4 event types')"
+    'an event type with its listeners|exp="alarmEvent \(65475\)",numchild="0",value="\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}"'
+    "a QList<CorvaneEventArg>|$(summary arguments 'QList<CorvaneEventArg> of 13 arguments')"
+    'more arguments than asked for|name="arguments.severity".*has_more="1"'
+)
+# Text outside ASCII: escaped by the printers where the charset cannot show
+# it, else in UTF-8, which MI writes as octal escapes.
+label_POSIX='exp="label",numchild="0",value="\\"label\\" = \\"Gr\\\\366\\\\337e \\\\x2713\\""'
+label_UTF8='exp="label",numchild="0",value="\\"label\\" = \\"Gr\\303\\266\\303\\237e \\342\\234\\223\\""'
+
+status=0
+for locale in POSIX C.UTF-8; do
+    log=$work/$locale.log
+    env -u LANG -u LANGUAGE LC_ALL="$locale" timeout 120 "$gdb" --interpreter=mi -nx -iex "set auto-load safe-path $prefix" \
+        -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load" -iex "set environment LD_LIBRARY_PATH=$prefix/$libdir" \
+        "$subject" <<< "$commands" > "$log" 2>&1
+    code=$?
+    problems=()
+    [ $code -eq 0 ] || problems+=("gdb ended with $code")
+    grep -aq -e 'Python Exception' -e 'internal-error' -e '^\^error' "$log" && problems+=("an error")
+    label=label_POSIX
+    [ "$locale" = POSIX ] || label=label_UTF8
+    for check in "${checks[@]}" "text outside ASCII|${!label}"; do
+        grep -aEq -- "${check#*|}" "$log" || problems+=("${check%%|*}")
+    done
+    if [ ${#problems[@]} -gt 0 ]; then
+        printf '%s (%s): not as expected: %s\n' "$gdb" "$locale" "$(IFS=';'; echo "${problems[*]}")"
+        cat "$log"
+        status=1
+    fi
+done
+[ $status -eq 0 ] && echo "through gdb's MI: the events' summaries, arguments by name, the registry's event types and a QList of arguments, in the POSIX locale and in C.UTF-8"
+exit $status
