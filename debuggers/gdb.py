@@ -249,7 +249,8 @@ class Printers(gdb.printing.PrettyPrinter):
         if tag in self._printers and self._enabled(tag):
             printer = self._printers[tag](address)
             return _TextPrinter(printer.text()) if str(type_).startswith(_TEXT_ONLY) else printer
-        if tag == "QVector<QObject*>" and str(type_).startswith(_TEXT_ONLY):
+        # QVector is QList on Qt 6.
+        if tag in ("QVector<QObject*>", "QList<QObject*>") and str(type_).startswith(_TEXT_ONLY):
             return ListenersPrinter(address)
         return None
 
