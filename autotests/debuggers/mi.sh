@@ -2,8 +2,9 @@
 # The printers as IDEs see them, through gdb's MI, as VS Code and CLion
 # drive it: an event's summary (its value; on gdb 13, whose MI gives a
 # value with children as {...}, its first child), its arguments as children
-# by name, the registry's event types as children with their listeners,
-# and a QList<CorvaneEventArg>; in the POSIX locale and in C.UTF-8.
+# by name (by index where a name is empty or taken), the registry's event
+# types as children with their listeners, and a QList<CorvaneEventArg>; in
+# the POSIX locale and in C.UTF-8.
 #   mi.sh GDB SUBJECT PREFIX LIBDIR WORKDIR
 set -uo pipefail
 gdb=$1 subject=$2 prefix=$3 libdir=$4 work=$5
@@ -21,6 +22,8 @@ commands='-enable-pretty-printing
 -var-list-children --all-values registry
 -var-create arguments * alarm->_arguments
 -var-list-children --all-values arguments 0 2
+-var-create large * *corvane_large
+-var-list-children --all-values large 0 5
 -gdb-exit'
 
 # Where gdb asks for the text, it is the value; else the first child.
@@ -35,6 +38,8 @@ checks=(
     'an event type with its listeners|exp="alarmEvent \(65475\)",numchild="0",value="\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}"'
     "a QList<CorvaneEventArg>|$(summary arguments 'QList<CorvaneEventArg> of 13 arguments')"
     'more arguments than asked for|name="arguments.severity".*has_more="1"'
+    'a name taken once|exp="n",numchild="0",value="\\"n\\" = 1"'
+    'a name taken again, by its index|exp="\[2\]",numchild="0",value="\\"n\\" = 2"'
 )
 # Text outside ASCII: escaped by the printers where the charset cannot show
 # it, else in UTF-8, which MI writes as octal escapes.
