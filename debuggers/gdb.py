@@ -97,23 +97,29 @@ class _TextPrinter:
 
 
 class _Printer:
-    """A printer whose text, in an IDE's variables view, also comes as its
-    first child where gdb's MI does not ask for it: gdb 13 gives a variable
-    with children the value {...} and never calls to_string(), gdb 16 calls
-    it first, as gdb's own print always does."""
+    """A printer of the object at address, of type type_ (or one that
+    stands for it)."""
 
     told = False
 
-    def __init__(self, address):
+    def __init__(self, address, type_):
         self.address = address
+        self.type = type_.unqualified()
 
     def to_string(self):
         self.told = True
         return self.text()
 
+
+class _Container(_Printer):
+    """A printer with children, whose text, in an IDE's variables view, also
+    comes as its first child where gdb's MI does not ask for it: gdb 13
+    gives a variable with children the value {...} and never calls
+    to_string(), gdb 16 calls it first, as gdb's own print always does."""
+
     def children(self):
         if not self.told:
-            yield "summary", _text_view(self.address, gdb.lookup_type(self.type_name))
+            yield "summary", _text_view(self.address, self.type)
         # Where the contents cannot be read, the text says why.
         try:
             yield from self.contents()
@@ -121,22 +127,15 @@ class _Printer:
             return
 
 
-class ArgumentPrinter:
+class ArgumentPrinter(_Printer):
     """CorvaneEventArg: "name" = value."""
-
-    def __init__(self, address):
-        self.address = address
 
     def text(self):
         return _part(_argument_text, self.address)
 
-    to_string = text
 
-
-class EventPrinter(_Printer):
+class EventPrinter(_Container):
     """CorvaneEvent: its type by name and number, its cursor, and its arguments in order."""
-
-    type_name = "CorvaneEvent"
 
     def text(self):
         return _part(_event_text, self.address)
@@ -149,10 +148,8 @@ class EventPrinter(_Printer):
         return "array"
 
 
-class ArgumentsPrinter(_Printer):
+class ArgumentsPrinter(EventPrinter):
     """QList<CorvaneEventArg>: its count, and the arguments in order."""
-
-    type_name = "QList<CorvaneEventArg>"
 
     def text(self):
         count = _part(lambda: _qlist_count(self.address)[1])
@@ -161,14 +158,9 @@ class ArgumentsPrinter(_Printer):
     def contents(self):
         return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit() + 1))
 
-    def display_hint(self):
-        return "array"
 
-
-class RegistryPrinter(_Printer):
+class RegistryPrinter(_Container):
     """EventHelper: each event type by name, with its listeners in registration order."""
-
-    type_name = "EventHelper"
 
     # Qt Creator's gdb bridge, with gdb's printers on, would show each type's
     # listeners through its own QVector helper, as no items: there the
@@ -188,26 +180,18 @@ class RegistryPrinter(_Printer):
         if self.in_creator:
             return
         names = _event_names()
-        # The table's value type, QVector<QObject*>, as gdb knows it from
-        # the library's debug information or debug-types.o.
-        vector = gdb.lookup_type("EventHelper")["_listeners"].type.strip_typedefs().template_argument(1)
+        # The table's value type, QVector<QObject*>.
+        vector = self.type.fields()[0].type.strip_typedefs().template_argument(1)
         # One more than gdb shows, so that it knows to end with "...".
         for number, listeners in _qmap_int_to(self.address, _pointer_size(), _limit() + 1)[0]:
             yield _labelled(number, names), _text_view(listeners, vector)
 
 
-class ListenersPrinter:
-    """One event type's listeners in the registry."""
-
-    def __init__(self, address):
-        self.address = address
-
-    def text(self):
-        text = _part(_listeners_text, self.address)
-        # Braces, as gdb shows a list, where a type has two or more.
-        return "{%s}" % text if ", " in text else text
-
-    to_string = text
+def _listeners_shown(address):
+    """One event type's listeners in the registry: braces, as gdb shows a
+    list, where there are two or more."""
+    text = _part(_listeners_text, address)
+    return "{%s}" % text if ", " in text else text
 
 
 class _Subprinter(gdb.printing.SubPrettyPrinter):
@@ -246,12 +230,13 @@ class Printers(gdb.printing.PrettyPrinter):
         # vtable, prints as the event.
         if tag == "QEvent" and self._enabled("CorvaneEvent") and class_of(address) == "CorvaneEvent":
             tag = "CorvaneEvent"
+        text_only = str(type_).startswith(_TEXT_ONLY)
         if tag in self._printers and self._enabled(tag):
-            printer = self._printers[tag](address)
-            return _TextPrinter(printer.text()) if str(type_).startswith(_TEXT_ONLY) else printer
+            printer = self._printers[tag](address, type_)
+            return _TextPrinter(printer.text()) if text_only else printer
         # QVector is QList on Qt 6.
-        if tag in ("QVector<QObject*>", "QList<QObject*>") and str(type_).startswith(_TEXT_ONLY):
-            return ListenersPrinter(address)
+        if tag in ("QVector<QObject*>", "QList<QObject*>") and text_only:
+            return _TextPrinter(_listeners_shown(address))
         return None
 
     def __call__(self, value):
