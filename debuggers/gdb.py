@@ -152,8 +152,11 @@ class ArgumentsPrinter(EventPrinter):
     """QList<CorvaneEventArg>: its count, and the arguments in order."""
 
     def text(self):
-        count = _part(lambda: _qlist_count(self.address)[1])
-        return "QList<CorvaneEventArg> of %s argument%s" % (count, "" if count == 1 else "s")
+        try:
+            count = _qlist_count(self.address)[1]
+        except Exception as error:
+            return "QList<CorvaneEventArg> " + _unreadable(error)
+        return "QList<CorvaneEventArg> of %d argument%s" % (count, "" if count == 1 else "s")
 
     def contents(self):
         return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit() + 1))

@@ -3,8 +3,8 @@
 # drive it: an event's summary (its value; on gdb 13, whose MI gives a
 # value with children as {...}, its first child), its arguments as children
 # by name (by index where a name is empty or taken), the registry's event
-# types as children with their listeners, and a QList<CorvaneEventArg>; in
-# the POSIX locale and in C.UTF-8.
+# types as children with their listeners, and a QList<CorvaneEventArg>; also
+# each in bytes never written; in the POSIX locale and in C.UTF-8.
 #   mi.sh GDB SUBJECT PREFIX LIBDIR WORKDIR
 set -uo pipefail
 gdb=$1 subject=$2 prefix=$3 libdir=$4 work=$5
@@ -24,6 +24,12 @@ commands='-enable-pretty-printing
 -var-list-children --all-values arguments 0 2
 -var-create large * *corvane_large
 -var-list-children --all-values large 0 5
+-var-create broken-event * "*(CorvaneEvent *) corvane_garbage[1]"
+-var-list-children --all-values broken-event
+-var-create broken-registry * "*(EventHelper *) corvane_garbage[3]"
+-var-list-children --all-values broken-registry
+-var-create broken-list * "*(QList<CorvaneEventArg> *) corvane_garbage[2]"
+-var-list-children --all-values broken-list
 -gdb-exit'
 
 # Where gdb asks for the text, it is the value; else the first child.
@@ -40,6 +46,9 @@ checks=(
     'more arguments than asked for|name="arguments.severity".*has_more="1"'
     'a name taken once|exp="n",numchild="0",value="\\"n\\" = 1"'
     'a name taken again, by its index|exp="\[2\]",numchild="0",value="\\"n\\" = 2"'
+    "an event in bytes never written|$(summary broken-event 'CorvaneEvent [^"]*, arguments <unreadable: [^"]+>')"
+    "a registry in bytes never written|$(summary broken-registry 'EventHelper <unreadable: [^"]+>')"
+    "a QList<CorvaneEventArg> in bytes never written|$(summary broken-list 'QList<CorvaneEventArg> <unreadable: [^"]+>')"
 )
 # Text outside ASCII: escaped by the printers where the charset cannot show
 # it, else in UTF-8, which MI writes as octal escapes.
