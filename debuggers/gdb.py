@@ -184,7 +184,7 @@ class RegistryPrinter(_Container):
             return
         names = _event_names()
         # The table's value type, QVector<QObject*>.
-        vector = self.type.fields()[0].type.strip_typedefs().template_argument(1)
+        vector = self.type["_listeners"].type.strip_typedefs().template_argument(1)
         # One more than gdb shows, so that it knows to end with "...".
         for number, listeners in _qmap_int_to(self.address, _pointer_size(), _limit() + 1)[0]:
             yield _labelled(number, names), _text_view(listeners, vector)

@@ -10,7 +10,12 @@
 #include <CorvaneEvent/corvaneevent.h>
 #include <CorvaneEvent/eventhelper.h>
 
-// Refers to each class, so that the compiler describes it here in full.
-void corvane_debug_types(CorvaneEvent *, CorvaneEventArg *, EventHelper *)
+// Refers to each class, so that the compiler describes it here in full; the
+// registry's listener lists too, which gdb prints one by one and which only
+// the library itself would otherwise describe.
+void corvane_debug_types(CorvaneEvent *, CorvaneEventArg *, EventHelper *, QVector<QObject *> *listeners)
 {
+    // Completes the class template where the compiler would describe only
+    // its name.
+    static_cast<void>(sizeof(*listeners));
 }

@@ -17,7 +17,7 @@ load=(-nx -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-dir
 # run NAME: gdb's console answers, in $work/NAME-console.log
 run() {
     env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$gdb" -batch "${load[@]}" -ex "ptype struct CorvaneEvent" \
-        -ex "print *alarm" -ex "print (CorvaneEvent &) *alarm" -ex "print *unnamed@1" -ex "frame 1" -ex "info locals" -ex "bt full" \
+        -ex "print *alarm" -ex "print (CorvaneEvent &) *alarm" -ex "print *unnamed@1" -ex "print *registry" -ex "frame 1" -ex "info locals" -ex "bt full" \
         -ex 'interpreter-exec mi "-stack-list-variables --all-values"' "$subject" > "$work/$1-console.log" 2>&1
 }
 
@@ -34,6 +34,7 @@ expect "$work/with-console.log" '^ +int _cursor;' "the stripped library's types"
 expect "$work/with-console.log" '^\$1 = CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "an event"
 expect "$work/with-console.log" '^\$2 = \(CorvaneEvent &\) @0x[0-9a-f]+: CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "a reference"
 expect "$work/with-console.log" '^\$3 = \{CorvaneEvent 1042 = \{"" = "no name"\}\}' "an array"
+expect "$work/with-console.log" '^\$4 = EventHelper, 4 event types = \{.*, alarmEvent \(65475\) = \{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}\}' "the registry"
 expect "$work/with-console.log" '^opened = CorvaneEvent 65451, cursor at the end' "info locals"
 expect "$work/with-console.log" '^        opened = CorvaneEvent 65451, cursor at the end' "bt full"
 expect "$work/with-console.log" '^\^done,variables=\[\{name="alarm",value="CorvaneEvent alarmEvent \(65475\), cursor 1 = ' "MI locals"
