@@ -31,9 +31,29 @@ struct Large {
         return a == other.a && b == other.b && c == other.c && d == other.d;
     }
 };
+// Small enough to be kept inside a QVariant, but with a copy constructor of
+// its own, so not relocatable: Qt keeps it apart, in shared storage.
+struct Apart {
+    Apart() = default;
+    explicit Apart(int v)
+        : value(v)
+    {
+    }
+    Apart(const Apart &other)
+        : value(other.value)
+    {
+    }
+    Apart &operator=(const Apart &other) = default;
+    bool operator==(const Apart &other) const
+    {
+        return value == other.value;
+    }
+    int value = 0;
+};
 } // namespace
 Q_DECLARE_METATYPE(Opaque)
 Q_DECLARE_METATYPE(Large)
+Q_DECLARE_METATYPE(Apart)
 
 namespace
 {
@@ -422,7 +442,8 @@ private Q_SLOTS:
         QCOMPARE(big.value<Large>(), large);
         QCOMPARE(big.value<Opaque>(), Opaque());
         QCOMPARE(CorvaneEventArg(QStringLiteral("v"), 5).value<Large>(), Large());
-        // Read in place, inside the variant or in its shared storage alike.
+        // Read in place, inside the variant or in its shared storage alike
+        // (Large for its size, Apart for its copy constructor).
         QVERIFY(opaque.getIf<Opaque>());
         QCOMPARE(*opaque.getIf<Opaque>(), Opaque{4});
         QCOMPARE(opaque.getIf<Opaque>(), opaque.getIf<Opaque>());
@@ -430,6 +451,11 @@ private Q_SLOTS:
         QVERIFY(big.getIf<Large>());
         QCOMPARE(*big.getIf<Large>(), large);
         QCOMPARE(big.getIf<Opaque>(), nullptr);
+        const CorvaneEventArg apart(QStringLiteral("v"), QVariant::fromValue(Apart(5)));
+        QCOMPARE(apart.value<Apart>(), Apart(5));
+        QVERIFY(apart.getIf<Apart>());
+        QCOMPARE(*apart.getIf<Apart>(), Apart(5));
+        QCOMPARE(apart.getIf<Opaque>(), nullptr);
     }
 
     void valueOfTheNullArgument()

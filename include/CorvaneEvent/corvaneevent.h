@@ -114,7 +114,9 @@ public:
     template<typename T>
     T value() const
     {
-        if (const T *stored = getIf<T>()) {
+        // On Qt 5 a value kept apart from the variant goes through Qt's
+        // conversion too, which reads it there.
+        if (const T *stored = storedIf<T>()) {
             return *stored;
         }
         return convertedTo<T>();
@@ -133,24 +135,52 @@ public:
     template<typename T>
     const T *getIf() const noexcept
     {
-        // Reads the variant's data in line, as Qt's own inline code does; on
-        // Qt 5, QVariant::value<T>() asks the variant for its type and its
-        // data in two calls into QtCore.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        return storedIf<T>();
+#else
+        if (const T *stored = storedIf<T>()) {
+            return stored;
+        }
+        return sharedIf<T>();
+#endif
+    }
+
+private:
+    friend class CorvaneEvent;
+
+    // Reads the variant's data in line, as Qt's own inline code does; on Qt
+    // 5, QVariant::value<T>() asks the variant for its type and its data in
+    // two calls into QtCore. Qt 6: the value when it is a T, else null. Qt
+    // 5: the value when it is a T kept in the variant itself, else null.
+    template<typename T>
+    const T *storedIf() const noexcept
+    {
         const QVariant::DataPtr &d = _data.data_ptr();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         // The same interface is the same type; Qt's conversion decides the
         // rest, such as a type registered twice under one id.
         return d.typeInterface() == QMetaType::fromType<T>().iface() ? &d.template get<T>() : nullptr;
 #else
-        if (int(d.type) != qMetaTypeId<T>()) {
-            return nullptr;
+        if constexpr (sizeof(T) > sizeof(d.data)) {
+            return nullptr; // never kept in the variant itself
+        } else {
+            // The type and the shared flag share a word: the compiler tests
+            // both in one comparison.
+            return Q_LIKELY(int(d.type) == qMetaTypeId<T>() && !d.is_shared) ? static_cast<const T *>(static_cast<const void *>(&d.data)) : nullptr;
         }
-        return static_cast<const T *>(d.is_shared ? d.data.shared->ptr : static_cast<const void *>(&d.data));
 #endif
     }
 
-private:
-    friend class CorvaneEvent;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // The value when it is a T that the variant keeps apart from itself,
+    // else null; out of line, as it is rare.
+    template<typename T>
+    Q_NEVER_INLINE const T *sharedIf() const noexcept
+    {
+        const QVariant::DataPtr &d = _data.data_ptr();
+        return int(d.type) == qMetaTypeId<T>() && d.is_shared ? static_cast<const T *>(d.data.shared->ptr) : nullptr;
+    }
+#endif
 
     // Qt's conversion, out of line, so that the common case stays small.
     template<typename T>
