@@ -166,7 +166,7 @@ private:
         } else {
             // The type and the shared flag share a word: the compiler tests
             // both in one comparison.
-            return Q_LIKELY(int(d.type) == qMetaTypeId<T>() && !d.is_shared) ? static_cast<const T *>(static_cast<const void *>(&d.data)) : nullptr;
+            return Q_LIKELY(int(d.type) == qMetaTypeId<T>() && !d.is_shared) ? reinterpret_cast<const T *>(&d.data) : nullptr;
         }
 #endif
     }
