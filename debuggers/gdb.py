@@ -64,9 +64,10 @@ for _event in ("new_objfile", "clear_objfiles", "exited"):
 
 def _arguments(addresses):
     """Each argument as a CorvaneEventArg value, named after the argument,
-    or [index] where its name is empty, repeated or cannot be read."""
+    or [index] where its name is empty, taken or cannot be read."""
     argument = gdb.lookup_type("CorvaneEventArg").pointer()
-    taken = set()
+    # "summary" is the name of the text's child, where there is one.
+    taken = {"summary"}
     for index, address in enumerate(addresses):
         name = _part(lambda: _escape(_qstring(address)[0]))
         # Names in brackets are the indices' own, so that no two children

@@ -24,6 +24,10 @@ commands='-enable-pretty-printing
 -var-list-children --all-values arguments 0 2
 -var-create large * *corvane_large
 -var-list-children --all-values large 0 5
+-stack-select-frame 1
+-var-create summarised * summarised
+-var-list-children --all-values summarised
+-stack-select-frame 0
 -var-create broken-event * "*(CorvaneEvent *) corvane_garbage[1]"
 -var-list-children --all-values broken-event
 -var-create broken-registry * "*(EventHelper *) corvane_garbage[3]"
@@ -46,6 +50,7 @@ checks=(
     'more arguments than asked for|name="arguments.severity".*has_more="1"'
     'a name taken once|exp="n",numchild="0",value="\\"n\\" = 1"'
     'a name taken again, by its index|exp="\[2\]",numchild="0",value="\\"n\\" = 2"'
+    'an argument named summary, by its index|exp="\[0\]",numchild="0",value="\\"summary\\" = 1"'
     "an event in bytes never written|$(summary broken-event 'CorvaneEvent [^"]*, arguments <unreadable: [^"]+>')"
     "a registry in bytes never written|$(summary broken-registry 'EventHelper <unreadable: [^"]+>')"
     "a QList<CorvaneEventArg> in bytes never written|$(summary broken-list 'QList<CorvaneEventArg> <unreadable: [^"]+>')"

@@ -66,6 +66,8 @@ int main()
     CorvaneEvent opened(doorOpened);
     opened.getFirstArgument();
     CorvaneEvent unnamed(QEvent::Type(QEvent::User + 42), {CorvaneEventArg(QString(), QStringLiteral("no name"))});
+    // An argument named as the child that carries an event's summary in MI.
+    CorvaneEvent summarised(QEvent::Type(QEvent::User + 44), {CorvaneEventArg(QStringLiteral("summary"), 1)});
 
     Listener panel;
     QObject logger;
@@ -95,6 +97,7 @@ int main()
     corvane_large = &large;
 
     corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")), EventHelper::GetInstance());
+    asm volatile("" : : "r"(&summarised) : "memory");
     std::free(reused);
     EventHelper::Kill();
     return 0;
