@@ -70,8 +70,9 @@ def _arguments(addresses):
     taken = {"summary"}
     for index, address in enumerate(addresses):
         name = _part(lambda: _escape(_qstring(address)[0]))
-        # Names in brackets are the indices' own, so that no two children
-        # share a name: IDEs address them by it.
+        # Names in brackets are the indices' own, and one in <> could not be
+        # read, so that no two children share a name: IDEs address them by
+        # it.
         label = name if name and name[0] not in "[<" and name not in taken else "[%d]" % index
         taken.add(label)
         yield label, gdb.Value(address).cast(argument).dereference()
