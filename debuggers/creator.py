@@ -103,7 +103,7 @@ def _creator_registry(d, address):
         children = _registry_entries(address)[0]
     except Exception:  # the summary says why
         children = []
-    _creator_item(d, _registry_summary(address).split("\n")[0].rstrip(":"), "EventHelper", children)
+    _creator_item(d, _registry_title(address), "EventHelper", children)
 
 
 def qdump__CorvaneEvent(d, value):

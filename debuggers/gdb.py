@@ -173,13 +173,7 @@ class RegistryPrinter(_Container):
     in_creator = "gdbbridge" in sys.modules
 
     def text(self):
-        if self.in_creator:
-            return _registry_summary(self.address)
-        try:
-            entries, more = _qmap_int_to(self.address, _pointer_size())
-        except Exception as error:
-            return "EventHelper " + _unreadable(error)
-        return _registry_heading(len(entries), more)
+        return _registry_summary(self.address) if self.in_creator else _registry_title(self.address)
 
     def contents(self):
         if self.in_creator:
