@@ -107,7 +107,10 @@ private Q_SLOTS:
         CorvaneEventArg *shared = nullArgument();
         QVERIFY(shared);
         QCOMPARE(shared->getName(), QStringLiteral("Null"));
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QCOMPARE(int(shared->getType()), int(QMetaType::Int));
+        QT_WARNING_POP
         QCOMPARE(shared->getData(), QVariant(0));
         QVERIFY(shared->getData().isValid());
 
@@ -365,7 +368,10 @@ private Q_SLOTS:
         QFETCH(QVariant, value);
         QFETCH(int, type);
         const CorvaneEventArg arg(QStringLiteral("v"), value);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         QCOMPARE(int(arg.getType()), type);
+        QT_WARNING_POP
         QCOMPARE(arg.getData(), value);
         QCOMPARE(arg.getName(), QStringLiteral("v"));
     }

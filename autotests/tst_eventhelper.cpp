@@ -27,11 +27,15 @@ EventHelper *registry()
 }
 
 // A copy of the registry cannot be destroyed (only Kill destroys, and only
-// the instance), so the tests build their copies in static storage.
+// the instance), so the tests build their copies in static storage. Copying
+// is deprecated, and still does what it did.
 EventHelper *copyOfRegistry()
 {
     alignas(EventHelper) static unsigned char storage[sizeof(EventHelper)];
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     return new (storage) EventHelper(*registry());
+    QT_WARNING_POP
 }
 } // namespace
 
@@ -192,7 +196,10 @@ private Q_SLOTS:
         QCOMPARE(registry()->GetListeners(t3), Listeners{});
 
         // Assignment replaces the whole table, and stays independent too.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         *registry() = *copy;
+        QT_WARNING_POP
         QCOMPARE(registry()->GetListeners(t1), Listeners{});
         QCOMPARE(registry()->GetListeners(t2), Listeners{&b});
         QCOMPARE(registry()->GetListeners(t3), Listeners{&c});

@@ -40,17 +40,16 @@ protected:
         out() << "  " << objectName() << " got " << CorvaneEvent::getEventName(alarm->type()) << " (" << alarm->type() << ")" << '\n';
 
         // By name. A missing argument is answered with a shared stand-in
-        // named "Null", never with a null pointer; only its address tells it
-        // from a real argument.
+        // named "Null", never with a null pointer; only its address,
+        // CorvaneEvent::nullArgument(), tells it from a real argument.
         // A literal name as u"..." is looked up with no QString made, and
         // getIf<QString>() reads a text in place (null where the value is
         // not a QString).
-        static const CorvaneEventArg *const missing = CorvaneEvent(QEvent::None).getArgument(QString());
         const CorvaneEventArg *severity = alarm->getArgument(u"severity");
         const QString *station = alarm->getArgument(u"station")->getIf<QString>();
         const CorvaneEventArg *operatorName = alarm->getArgument(u"operator");
         out() << "    severity = " << severity->value<int>() << ", station " << (station ? *station : QStringLiteral("unknown")) << ", operator "
-              << (operatorName == missing ? QStringLiteral("not given") : operatorName->value<QString>()) << '\n';
+              << (operatorName == CorvaneEvent::nullArgument() ? QStringLiteral("not given") : operatorName->value<QString>()) << '\n';
 
         // In order, with the event's cursor.
         out() << "    all:";
@@ -58,7 +57,22 @@ protected:
             out() << ' ' << arg->getName() << '=' << arg->value<QString>();
         }
         out() << '\n';
+        describe(*alarm);
         out().flush();
+    }
+
+private:
+    // A reader that is handed a const event: findArgument() answers null on
+    // a miss, and arguments() walks them without the event's cursor.
+    static void describe(const CorvaneEvent &event)
+    {
+        const CorvaneEventArg *text = event.findArgument(u"text");
+        out() << "    const read: text " << (text ? text->value<QString>() : QStringLiteral("none")) << ", " << event.arguments().size()
+              << " arguments:";
+        for (const CorvaneEventArg &arg : event.arguments()) {
+            out() << ' ' << arg.getName();
+        }
+        out() << '\n';
     }
 };
 

@@ -245,7 +245,10 @@ struct Value {
     bool matches(const CorvaneEventArg &arg) const
     {
         // getType() answers a QVariant::Type, whose values are QMetaType's.
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
         const int type = int(arg.getType());
+        QT_WARNING_POP
         const QVariant data = arg.getData();
         const int asInt = arg.value<int>();
         const QString asString = arg.value<QString>();
@@ -508,11 +511,15 @@ EventHelper *registryCopy(const EventHelper &source)
 {
     alignas(EventHelper) static unsigned char storage[sizeof(EventHelper)];
     static EventHelper *copy = nullptr;
+    // Deprecated, and still modelled: copying does what it did.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     if (!copy) {
         copy = new (storage) EventHelper(source);
     } else {
         *copy = source;
     }
+    QT_WARNING_POP
     return copy;
 }
 

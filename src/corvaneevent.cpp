@@ -72,13 +72,29 @@ QMap<QString, int> _eventIds = loadEventIds();
 // _eventIds so that getEventName is a look-up, not a walk over every name.
 QMap<int, QString> _eventNames = indexEventNames(_eventIds);
 
-// The answer of every failed getArgument, shared by all events.
-CorvaneEventArg _nullArgument(QStringLiteral("Null"), QVariant(0));
+// The answer of every failed getArgument, shared by all events, and the
+// name it is built with, which it shares while nobody replaces it.
+const QString _nullName = QStringLiteral("Null");
+CorvaneEventArg _nullArgument(_nullName, QVariant(0));
+
+// True while `name` and `data` are what _nullArgument was built with. Cheap,
+// as every miss asks: a name that is not _nullName's own text was put there
+// by an assignment; the value must be a plain int 0.
+bool isPristine(const QString &name, const QVariant &data) noexcept
+{
+    const QVariant::Private &d = data.data_ptr();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const bool zero = d.typeInterface() == QMetaType::fromType<int>().iface() && !d.is_null && d.get<int>() == 0;
+#else
+    const bool zero = d.type == QVariant::Int && !d.is_null && !d.is_shared && d.data.i == 0;
+#endif
+    return zero && name.constData() == _nullName.constData();
+}
 
 } // namespace
 
 // The name operations take their QString by value as part of the interface.
-int CorvaneEvent::getEventId(QString name) // NOLINT(performance-unnecessary-value-param)
+int CorvaneEvent::getEventId(QString name) noexcept // NOLINT(performance-unnecessary-value-param)
 {
     return _eventIds.value(name, QEvent::None);
 }
@@ -108,7 +124,7 @@ int CorvaneEvent::createDynamicEvent(QString name)
     return type;
 }
 
-QString CorvaneEvent::getEventName(int type)
+QString CorvaneEvent::getEventName(int type) noexcept
 {
     return _eventNames.value(type);
 }
@@ -119,21 +135,21 @@ CorvaneEventArg::CorvaneEventArg(QString name, QVariant data)
 {
 }
 
-QString CorvaneEventArg::getName() const
+QString CorvaneEventArg::getName() const noexcept
 {
     return _name;
 }
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
-QVariant::Type CorvaneEventArg::getType() const
+QVariant::Type CorvaneEventArg::getType() const noexcept
 {
     return _data.type();
 }
 QT_WARNING_POP
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-QMetaType CorvaneEventArg::getMetaType() const
+QMetaType CorvaneEventArg::getMetaType() const noexcept
 {
     return _data.metaType();
 }
@@ -193,7 +209,7 @@ CorvaneEvent *CorvaneEvent::clone() const
 
 // The list is never shared (see the constructors), so a non-const pointer
 // into it needs no detach.
-CorvaneEventArg *CorvaneEvent::argumentAt(int index)
+CorvaneEventArg *CorvaneEvent::argumentAt(int index) noexcept
 {
     return const_cast<CorvaneEventArg *>(&std::as_const(_arguments).at(index));
 }
@@ -239,7 +255,7 @@ bool sameUnits(const QChar *a, const QChar *b, size_t count)
 // eight units, typical of argument names, are compared as two words of the
 // name loaded once; other lengths are looked up out of line, which keeps
 // the common case free of a stack frame.
-CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-unnecessary-value-param)
+CorvaneEventArg *CorvaneEvent::getArgument(QString name) noexcept // NOLINT(performance-unnecessary-value-param)
 {
     const auto length = name.size();
     const QChar *const key = name.constData();
@@ -256,7 +272,7 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
                 return const_cast<CorvaneEventArg *>(&argument);
             }
         }
-        return &_nullArgument;
+        return const_cast<CorvaneEventArg *>(nullArgument());
     }
     const auto findOther = [](const QList<CorvaneEventArg> &list, const QChar *units, decltype(length) count) Q_NEVER_INLINE -> CorvaneEventArg * {
         for (const CorvaneEventArg &argument : list) {
@@ -264,19 +280,26 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) // NOLINT(performance-u
                 return const_cast<CorvaneEventArg *>(&argument);
             }
         }
-        return &_nullArgument;
+        return const_cast<CorvaneEventArg *>(nullArgument());
     };
     return findOther(arguments, key, length);
 }
 
-CorvaneEventArg *CorvaneEvent::nullArgument()
+// Every miss comes here, also from the look-up clients compile in line. The
+// shared argument is reached through getArgument's non-const answer, so a
+// caller may have written to it; what it answers is put back at once.
+const CorvaneEventArg *CorvaneEvent::nullArgument() noexcept
 {
+    if (Q_UNLIKELY(!isPristine(_nullArgument._name, _nullArgument._data))) {
+        _nullArgument = CorvaneEventArg(_nullName, QVariant(0));
+        Q_ASSERT_X(false, "CorvaneEvent::nullArgument", "a caller wrote to the shared \"Null\" argument");
+    }
     return &_nullArgument;
 }
 
 // Latin-1 bytes stand for the code units of the same value; sizes first,
 // then the units one by one.
-CorvaneEventArg *CorvaneEvent::getArgument(QLatin1String name)
+CorvaneEventArg *CorvaneEvent::getArgument(QLatin1String name) noexcept
 {
     const auto length = name.size();
     const auto *const key = reinterpret_cast<const uchar *>(name.data());
@@ -293,16 +316,16 @@ CorvaneEventArg *CorvaneEvent::getArgument(QLatin1String name)
             return const_cast<CorvaneEventArg *>(&argument);
         }
     }
-    return &_nullArgument;
+    return const_cast<CorvaneEventArg *>(nullArgument());
 }
 
-CorvaneEventArg *CorvaneEvent::getFirstArgument()
+CorvaneEventArg *CorvaneEvent::getFirstArgument() noexcept
 {
     _cursor = 0;
     return _arguments.isEmpty() ? nullptr : argumentAt(0);
 }
 
-CorvaneEventArg *CorvaneEvent::getNextArgument()
+CorvaneEventArg *CorvaneEvent::getNextArgument() noexcept
 {
     const int size = int(_arguments.size());
     if (_cursor == noPosition) {

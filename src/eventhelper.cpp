@@ -15,9 +15,13 @@ EventHelper::~EventHelper()
     Clear();
 }
 
+// Kept, and exported, for the clients built before they were deprecated.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
 EventHelper::EventHelper(const EventHelper &other) = default;
 
 EventHelper &EventHelper::operator=(const EventHelper &other) = default;
+QT_WARNING_POP
 
 EventHelper *EventHelper::GetInstance()
 {
@@ -27,7 +31,7 @@ EventHelper *EventHelper::GetInstance()
     return _eventHelper;
 }
 
-void EventHelper::Kill()
+void EventHelper::Kill() noexcept
 {
     delete _eventHelper;
     _eventHelper = nullptr;
@@ -67,14 +71,14 @@ void EventHelper::UnregisterListener(QObject *listener, QEvent::Type type)
     }
 }
 
-void EventHelper::Clear()
+void EventHelper::Clear() noexcept
 {
     _listeners.clear();
 }
 
 // Not QMap::value(), which builds and destroys its default even when it
 // finds the key.
-QVector<QObject *> EventHelper::GetListeners(QEvent::Type type) const
+QVector<QObject *> EventHelper::GetListeners(QEvent::Type type) const noexcept
 {
     const auto it = _listeners.constFind(type);
     return it != _listeners.constEnd() ? it.value() : QVector<QObject *>();

@@ -4,10 +4,11 @@
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 
-#ifndef CORVANEEVENT_H
-#define CORVANEEVENT_H
+#ifndef CORVANEEVENT_CORVANEEVENT_H
+#define CORVANEEVENT_CORVANEEVENT_H
 
 #include <corvaneevent_export.h>
+#include <corvaneevent_version.h>
 
 #include <QEvent>
 #include <QList>
@@ -74,18 +75,21 @@ public:
     CorvaneEventArg(QString name, QVariant data);
 
     /// @return a copy of the argument's name
-    QString getName() const;
+    QString getName() const noexcept;
 
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
-    // Declared wherever Qt still declares QVariant::Type; Qt 6 clients that
-    // turn off Qt's deprecated API use getMetaType() instead.
+    // Declared wherever Qt still declares QVariant::Type, and deprecated
+    // where Qt deprecates it (Qt 6): Qt 6 clients use getMetaType().
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     /**
      * @return the QVariant::Type of the value: QVariant::Invalid for an
      * invalid QVariant, QVariant::UserType for a type Qt does not build in
+     * @deprecated On Qt 6, since 1.4: use getMetaType(), as Qt deprecates
+     * QVariant::Type.
      */
-    QVariant::Type getType() const;
+    QT_DEPRECATED_VERSION_X_6_0("Use getMetaType()")
+    QVariant::Type getType() const noexcept;
     QT_WARNING_POP
 #endif
 
@@ -95,7 +99,7 @@ public:
      * invalid QMetaType for an invalid QVariant
      * @since 1.1
      */
-    QMetaType getMetaType() const;
+    QMetaType getMetaType() const noexcept;
 #endif
 
     /// @return a copy of the value
@@ -157,9 +161,14 @@ private:
     {
         const QVariant::DataPtr &d = _data.data_ptr();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        // The same interface is the same type; Qt's conversion decides the
-        // rest, such as a type registered twice under one id.
-        return d.typeInterface() == QMetaType::fromType<T>().iface() ? &d.template get<T>() : nullptr;
+        // The same interface is the same type: the common case, tested in
+        // line. Another library built with hidden visibility has an
+        // interface of its own for the same type, which the test out of
+        // line finds by its id.
+        if (Q_LIKELY(d.typeInterface() == QMetaType::fromType<T>().iface())) {
+            return &d.template get<T>();
+        }
+        return sameIdIf<T>();
 #else
         if constexpr (sizeof(T) > sizeof(d.data)) {
             return nullptr; // never kept in the variant itself
@@ -171,7 +180,15 @@ private:
 #endif
     }
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // The value when it is a T whose interface another library made, else
+    // null: QMetaType's equality, which compares the ids of two interfaces.
+    template<typename T>
+    Q_NEVER_INLINE const T *sameIdIf() const noexcept
+    {
+        return _data.metaType() == QMetaType::fromType<T>() ? static_cast<const T *>(_data.constData()) : nullptr;
+    }
+#else
     // The value when it is a T that the variant keeps apart from itself,
     // else null; out of line, as it is rare.
     template<typename T>
@@ -255,19 +272,20 @@ public:
      * Returns the first argument called exactly @p name (case-sensitive; a
      * null and an empty name are the same).
      *
-     * Never returns null: when no argument matches, the answer is a pointer
-     * to one argument shared library-wide, named "Null" and holding the
-     * integer 0. A caller that writes through that pointer changes the answer
-     * of every later failed look-up. Only the pointer tells a miss from a
-     * real argument (an event may carry one called "Null"): compare it with
-     * what a look-up on an event without arguments returns.
+     * Never returns null: when no argument matches, the answer is
+     * nullArgument(), one argument shared library-wide, named "Null" and
+     * holding the integer 0. Only the pointer tells a miss from a real
+     * argument (an event may carry one called "Null"): compare it with
+     * nullArgument(), or use findArgument(), which answers null on a miss.
+     * The shared argument must not be written to; a miss puts back "Null" =
+     * 0 if a caller did (and a debug build of the library asserts there).
      *
      * Does not move the cursor. The pointer stays valid while this event
      * lives and is not assigned to, also when the event is copied.
      * @param name the name looked up
      * @return the argument, or the shared "Null" argument on a miss
      */
-    CorvaneEventArg *getArgument(QString name);
+    CorvaneEventArg *getArgument(QString name) noexcept;
 
     /**
      * As getArgument(QString), for a name given as a view of UTF-16 text,
@@ -278,17 +296,14 @@ public:
      * @return the argument, or the shared "Null" argument on a miss
      * @since 1.3
      */
-    CorvaneEventArg *getArgument(QStringView name)
+    CorvaneEventArg *getArgument(QStringView name) noexcept
     {
-        // In line, so that a literal name's length and units are constants
-        // where it is looked up, and the comparison folds into a few loads.
-        for (const CorvaneEventArg &argument : std::as_const(_arguments)) {
-            if (argument._name.size() == name.size()
-                && (name.isEmpty() || std::memcmp(argument._name.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0)) {
-                return const_cast<CorvaneEventArg *>(&argument);
-            }
+        // The list is never shared with another (see the constructors), so a
+        // pointer into it may be handed out for writing.
+        if (const CorvaneEventArg *argument = findArgument(name)) {
+            return const_cast<CorvaneEventArg *>(argument);
         }
-        return nullArgument();
+        return const_cast<CorvaneEventArg *>(nullArgument());
     }
 
     /**
@@ -299,7 +314,58 @@ public:
      * @return the argument, or the shared "Null" argument on a miss
      * @since 1.3
      */
-    CorvaneEventArg *getArgument(QLatin1String name);
+    CorvaneEventArg *getArgument(QLatin1String name) noexcept;
+
+    /**
+     * Returns the first argument called exactly @p name (case-sensitive; a
+     * null and an empty name are the same), as getArgument() finds it, or
+     * null when there is none. Reads a const event: it never moves the
+     * cursor and never writes.
+     *
+     * The pointer stays valid while this event lives and is not assigned to.
+     * @param name the name looked up, e.g. u"severity" or a QString
+     * @return the argument, or null when no argument has that name
+     * @since 1.4
+     */
+    const CorvaneEventArg *findArgument(QStringView name) const noexcept
+    {
+        // In line, so that a literal name's length and units are constants
+        // where it is looked up, and the comparison folds into a few loads.
+        for (const CorvaneEventArg &argument : _arguments) {
+            if (argument._name.size() == name.size()
+                && (name.isEmpty() || std::memcmp(argument._name.constData(), name.data(), size_t(name.size()) * sizeof(QChar)) == 0)) {
+                return &argument;
+            }
+        }
+        return nullptr;
+    }
+
+    /**
+     * Returns the arguments in their order, for reading a const event, e.g.
+     * `for (const CorvaneEventArg &argument : event.arguments())`. Never
+     * moves the cursor, which only getFirstArgument() and getNextArgument()
+     * use, so that every reader of one event may walk it on its own.
+     *
+     * The reference and the pointers into it stay valid while this event
+     * lives and is not assigned to.
+     * @return the arguments, in the order the event was built with
+     * @since 1.4
+     */
+    const QList<CorvaneEventArg> &arguments() const noexcept
+    {
+        return _arguments;
+    }
+
+    /**
+     * Returns the shared "Null" argument, the answer of getArgument() on a
+     * miss: a miss is `event.getArgument(name) == CorvaneEvent::nullArgument()`.
+     * It always reads "Null" = 0: a caller that wrote to it through
+     * getArgument()'s answer finds it put back here (and a debug build of
+     * the library asserts).
+     * @return the shared argument, never null
+     * @since 1.4 (public)
+     */
+    static const CorvaneEventArg *nullArgument() noexcept;
 
     /**
      * Puts the cursor on the first argument and returns it, or returns null
@@ -308,7 +374,7 @@ public:
      * The pointer stays valid while this event lives and is not assigned to.
      * @return the first argument, or null
      */
-    CorvaneEventArg *getFirstArgument();
+    CorvaneEventArg *getFirstArgument() noexcept;
 
     /**
      * Moves the cursor on by one and returns the argument it stands on, or
@@ -319,7 +385,7 @@ public:
      * The pointer stays valid while this event lives and is not assigned to.
      * @return the next argument, or null past the last
      */
-    CorvaneEventArg *getNextArgument();
+    CorvaneEventArg *getNextArgument() noexcept;
 
     /**
      * Returns the event type known by @p name, or 0 (QEvent::None) when the
@@ -328,7 +394,7 @@ public:
      * @param name the event name looked up
      * @return the event type, or 0
      */
-    static int getEventId(QString name);
+    static int getEventId(QString name) noexcept;
 
     /**
      * Returns the event type known by @p name, registering a new one with
@@ -350,7 +416,7 @@ public:
      * @param type the event type looked up
      * @return the name, or a null QString
      */
-    static QString getEventName(int type);
+    static QString getEventName(int type) noexcept;
 
     /**
      * @name Event type catalogue
@@ -453,13 +519,10 @@ private:
 
     friend QDebug operator<<(QDebug debug, const CorvaneEvent &event);
 
-    CorvaneEventArg *argumentAt(int index);
-
-    // The shared "Null" argument, the answer of every failed look-up.
-    static CorvaneEventArg *nullArgument();
+    CorvaneEventArg *argumentAt(int index) noexcept;
 
     QList<CorvaneEventArg> _arguments;
     int _cursor = noPosition;
 };
 
-#endif // CORVANEEVENT_H
+#endif // CORVANEEVENT_CORVANEEVENT_H

@@ -4,10 +4,11 @@
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 
-#ifndef EVENTHELPER_H
-#define EVENTHELPER_H
+#ifndef CORVANEEVENT_EVENTHELPER_H
+#define CORVANEEVENT_EVENTHELPER_H
 
 #include <corvaneevent_export.h>
+#include <corvaneevent_version.h>
 
 #include <QEvent>
 #include <QMap>
@@ -49,19 +50,26 @@ public:
      * GetInstance() before must not be used afterwards; the next
      * GetInstance() creates a new, empty registry.
      */
-    static void Kill();
+    static void Kill() noexcept;
 
     /**
      * Copies the whole table; the copy and @p other change independently.
      * @param other the registry copied
+     * @deprecated Since 1.4. A copy can be neither destroyed nor deleted
+     * (the destructor is private, as only Kill() ends the registry); to read
+     * the listeners of a type, use GetListeners().
      */
+    QT_DEPRECATED_X("A copy of the registry cannot be destroyed; use GetListeners()")
     EventHelper(const EventHelper &other);
 
     /**
      * Replaces the table with a copy of @p other's.
      * @param other the registry copied
      * @return this registry
+     * @deprecated Since 1.4: there is one registry per process; use
+     * Clear() and RegisterListener() to change it.
      */
+    QT_DEPRECATED_X("There is one registry per process; use Clear() and RegisterListener()")
     EventHelper &operator=(const EventHelper &other);
 
     /**
@@ -83,7 +91,7 @@ public:
     void UnregisterListener(QObject *listener, QEvent::Type type);
 
     /// Removes every registration of every type.
-    void Clear();
+    void Clear() noexcept;
 
     /**
      * Returns a copy of the listeners registered for exactly @p type, in
@@ -92,7 +100,7 @@ public:
      * @param type the event type
      * @return the listeners, in registration order
      */
-    QVector<QObject *> GetListeners(QEvent::Type type) const;
+    QVector<QObject *> GetListeners(QEvent::Type type) const noexcept;
 
 private:
     EventHelper();
@@ -103,4 +111,4 @@ private:
     QMap<int, QVector<QObject *>> _listeners;
 };
 
-#endif // EVENTHELPER_H
+#endif // CORVANEEVENT_EVENTHELPER_H

@@ -41,7 +41,19 @@ int main()
     check(severity.getMetaType() == QMetaType::fromType<int>(), "getMetaType is int");
 #endif
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) || QT_DEPRECATED_SINCE(6, 0)
+    // Deprecated on Qt 6, as QVariant::Type is.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     check(int(severity.getType()) == QMetaType::Int, "getType is QVariant::Int");
+    QT_WARNING_POP
+#endif
+
+#if CORVANEEVENT_VERSION >= CORVANEEVENT_VERSION_CHECK(1, 4, 0)
+    const CorvaneEvent &reader = event;
+    check(reader.findArgument(u"text") == &reader.arguments().at(1) && !reader.findArgument(u"none"), "const reads");
+    check(event.getArgument(u"none") == CorvaneEvent::nullArgument(), "a miss is nullArgument()");
+#else
+#error "the installed headers say they are older than 1.4.0"
 #endif
 
     QObject listener;
