@@ -73,11 +73,14 @@ CorvaneEventArg *nullArgument()
 }
 
 // The answers of every spelling of getArgument for `name`: a QString, a
-// QStringView and, where the name is Latin-1, a QLatin1String. Each must give
-// the same answer.
+// QStringView and, where the name is Latin-1, a QLatin1String; and of the
+// const findArgument, whose null on a miss stands for the shared answer here.
+// Each must give the same answer.
 QVector<CorvaneEventArg *> lookUps(CorvaneEvent &event, const QString &name)
 {
-    QVector<CorvaneEventArg *> found{event.getArgument(name), event.getArgument(QStringView(name))};
+    const CorvaneEventArg *constFound = std::as_const(event).findArgument(name);
+    QVector<CorvaneEventArg *> found{event.getArgument(name), event.getArgument(QStringView(name)),
+        constFound ? const_cast<CorvaneEventArg *>(constFound) : nullArgument()};
     const QByteArray latin1 = name.toLatin1();
     if (QString::fromLatin1(latin1) == name) {
         found.append(event.getArgument(QLatin1String(latin1.constData(), int(latin1.size()))));
@@ -182,6 +185,9 @@ private Q_SLOTS:
         for (CorvaneEventArg *found : lookUps(event, name)) {
             QCOMPARE(found, index < 0 ? nullArgument() : args.at(index));
         }
+        // The const look-up answers a miss with null, never the shared answer.
+        QCOMPARE(std::as_const(event).findArgument(name) == nullptr, index < 0);
+        QCOMPARE(CorvaneEvent::nullArgument(), nullArgument());
     }
 
     // Literal names, whose length and units the compiler knows where they
@@ -311,6 +317,62 @@ private Q_SLOTS:
         QCOMPARE(event.getArgument(QLatin1String("b"))->getName(), QStringLiteral("b"));
         QCOMPARE(event.getNextArgument()->getData(), QVariant(3));
         QCOMPARE(event.getNextArgument(), nullptr);
+    }
+
+    // The const reads, findArgument() and the range-for, leave the cursor
+    // where it is, and read the event's own arguments, in order.
+    void constReadsKeepTheCursor_data()
+    {
+        QTest::addColumn<int>("steps"); // getNextArgument calls before the reads
+        QTest::newRow("no position yet") << -1;
+        QTest::newRow("at the first") << 0;
+        QTest::newRow("at the second") << 1;
+        QTest::newRow("at the last") << 2;
+        QTest::newRow("at the end") << 3;
+    }
+
+    void constReadsKeepTheCursor()
+    {
+        QFETCH(int, steps);
+        CorvaneEvent event(someType, aba());
+        const QVector<CorvaneEventArg *> args = walk(event);
+        CorvaneEvent fresh(event.type(), aba());
+        CorvaneEvent &walked = steps < 0 ? fresh : event;
+        if (steps >= 0) {
+            event.getFirstArgument();
+            for (int i = 0; i < steps; ++i) {
+                event.getNextArgument();
+            }
+        }
+        const CorvaneEvent &reader = walked;
+        QVector<const CorvaneEventArg *> seen;
+        for (const CorvaneEventArg &argument : reader) {
+            seen.append(&argument);
+        }
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(reader.findArgument(u"a"), seen.at(0));
+        QCOMPARE(reader.findArgument(u"b"), seen.at(1));
+        QCOMPARE(reader.findArgument(u"c"), nullptr);
+        if (steps >= 0) {
+            QCOMPARE(seen, (QVector<const CorvaneEventArg *>{args.at(0), args.at(1), args.at(2)}));
+        }
+        // The walk goes on from where it stood.
+        const int next = steps < 0 ? 0 : steps + 1;
+        CorvaneEventArg *after = walked.getNextArgument();
+        QCOMPARE(after, next < 3 ? const_cast<CorvaneEventArg *>(seen.at(next)) : nullptr);
+    }
+
+    void constReadsOfACopy()
+    {
+        const CorvaneEvent source(someType, aba());
+        const CorvaneEvent copy(source);
+        QVERIFY(copy.begin() != source.begin());
+        QCOMPARE(copy.end() - copy.begin(), 3);
+        QVERIFY(copy.findArgument(u"b") != source.findArgument(u"b"));
+        QCOMPARE(copy.findArgument(u"b")->getData(), source.findArgument(u"b")->getData());
+        const CorvaneEvent empty(someType);
+        QVERIFY(empty.begin() == empty.end());
+        QCOMPARE(empty.findArgument(QStringView()), nullptr);
     }
 
     // A null and an empty name are one name, whichever spelling built the

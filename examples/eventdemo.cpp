@@ -63,13 +63,12 @@ protected:
 
 private:
     // A reader that is handed a const event: findArgument() answers null on
-    // a miss, and arguments() walks them without the event's cursor.
+    // a miss, and a range-for walks the arguments without the event's cursor.
     static void describe(const CorvaneEvent &event)
     {
         const CorvaneEventArg *text = event.findArgument(u"text");
-        out() << "    const read: text " << (text ? text->value<QString>() : QStringLiteral("none")) << ", " << event.arguments().size()
-              << " arguments:";
-        for (const CorvaneEventArg &arg : event.arguments()) {
+        out() << "    const read: text " << (text ? text->value<QString>() : QStringLiteral("none")) << ", arguments:";
+        for (const CorvaneEventArg &arg : event) {
             out() << ' ' << arg.getName();
         }
         out() << '\n';

@@ -13,6 +13,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/../run_command.cmake")
 string(REPLACE "." ";" parts "${VERSION}")
 list(GET parts 0 major)
 list(GET parts 1 minor)
+list(GET parts 2 patch)
 math(EXPR next_minor "${minor} + 1")
 math(EXPR next_major "${major} + 1")
 # Versions a client may ask for: older, this one, and newer.
@@ -80,6 +81,19 @@ foreach(package IN LISTS PACKAGES)
         endif()
     endforeach()
 endforeach()
+
+# The version header, beside the other headers, says this version.
+file(GLOB_RECURSE version_header "${PREFIX}/include/*/corvaneevent_version.h")
+if(NOT version_header)
+    list(APPEND failures "no corvaneevent_version.h is installed under ${PREFIX}/include")
+else()
+    file(STRINGS "${version_header}" defines REGEX "^#define CORVANEEVENT_VERSION_(MAJOR|MINOR|PATCH|STRING) ")
+    foreach(expected "MAJOR ${major}" "MINOR ${minor}" "PATCH ${patch}" "STRING \"${VERSION}\"")
+        if(NOT "#define CORVANEEVENT_VERSION_${expected}" IN_LIST defines)
+            list(APPEND failures "${version_header} does not define CORVANEEVENT_VERSION_${expected}")
+        endif()
+    endforeach()
+endif()
 
 # The tool comes with its man page, which names this version.
 set(page "${PREFIX}/${MANDIR}/man1/corvane-events.1")

@@ -44,11 +44,35 @@ foreach(variant plain no-deprecated)
     run("${dir}/client")
 
     # Here the headers are not system headers, so their own warnings count.
+    # The client's own headers take the include guards a library without a
+    # prefix of its own would use.
     message(STATUS "client through pkg-config ${PKGCONFIG}, ${variant}")
     set(client "${WORK_DIR}/pkgconfig-client-${variant}")
     list(TRANSFORM defines PREPEND "-D")
+    list(APPEND defines -DCORVANEEVENT_H -DEVENTHELPER_H -DCORVANEEVENTARG_H -DCORVANEEVENT_VERSION_H)
     # Qt is built to be linked into position-independent code only.
     run("${CXX}" -std=c++17 -fPIC -Wall -Wextra -Wpedantic -Werror ${defines} "${CLIENT_DIR}/main.cpp" ${pkgconfig_flags}
         "-Wl,-rpath,${libdir}" -o "${client}")
     run("${client}")
+endforeach()
+
+# The deprecated calls warn where a client compiles them, and only they do.
+set(deprecated registryCopy registryAssignment)
+if(QT_MAJOR_VERSION STREQUAL "6")
+    list(APPEND deprecated getType)
+endif()
+foreach(call "" ${deprecated})
+    set(define "")
+    if(call)
+        set(define "-DDEPRECATED_${call}")
+    endif()
+    execute_process(COMMAND "${CXX}" -std=c++17 -fPIC -fsyntax-only -Wall -Werror=deprecated-declarations ${define}
+            "${CLIENT_DIR}/deprecated.cpp" ${pkgconfig_flags}
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT call AND NOT result EQUAL 0)
+        message(FATAL_ERROR "a client that calls nothing deprecated does not build:\n${output}")
+    elseif(call AND (result EQUAL 0 OR NOT output MATCHES "deprecated"))
+        message(FATAL_ERROR "${call} is not deprecated where a client calls it:\n${output}")
+    endif()
+    message(STATUS "deprecation warnings (${define}): as promised")
 endforeach()

@@ -340,20 +340,36 @@ public:
         return nullptr;
     }
 
+    // Iterators rather than the list itself: a copy of the list would share
+    // the event's storage, which getArgument()'s pointers may write to.
+
+    /// Iterates over the arguments, in their order, without copying them.
+    using const_iterator = QList<CorvaneEventArg>::const_iterator;
+
     /**
-     * Returns the arguments in their order, for reading a const event, e.g.
-     * `for (const CorvaneEventArg &argument : event.arguments())`. Never
-     * moves the cursor, which only getFirstArgument() and getNextArgument()
-     * use, so that every reader of one event may walk it on its own.
+     * Returns an iterator at the first argument, so that a const event can
+     * be read in order: `for (const CorvaneEventArg &argument : event)`.
+     * Never moves the cursor, which only getFirstArgument() and
+     * getNextArgument() use, so that every reader of one event may walk it
+     * on its own.
      *
-     * The reference and the pointers into it stay valid while this event
+     * The iterators and the arguments they reach stay valid while this event
      * lives and is not assigned to.
-     * @return the arguments, in the order the event was built with
+     * @return the iterator at the first argument, or end() when there is none
      * @since 1.4
      */
-    const QList<CorvaneEventArg> &arguments() const noexcept
+    const_iterator begin() const noexcept
     {
-        return _arguments;
+        return _arguments.cbegin();
+    }
+
+    /**
+     * @return the iterator one past the last argument; see begin()
+     * @since 1.4
+     */
+    const_iterator end() const noexcept
+    {
+        return _arguments.cend();
     }
 
     /**

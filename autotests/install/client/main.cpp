@@ -49,8 +49,15 @@ int main()
 #endif
 
 #if CORVANEEVENT_VERSION >= CORVANEEVENT_VERSION_CHECK(1, 4, 0)
+    check(CORVANEEVENT_VERSION == CORVANEEVENT_VERSION_CHECK(CORVANEEVENT_VERSION_MAJOR, CORVANEEVENT_VERSION_MINOR, CORVANEEVENT_VERSION_PATCH)
+            && QStringLiteral(CORVANEEVENT_VERSION_STRING)
+                == QStringLiteral("%1.%2.%3").arg(CORVANEEVENT_VERSION_MAJOR).arg(CORVANEEVENT_VERSION_MINOR).arg(CORVANEEVENT_VERSION_PATCH),
+        "the version macros agree");
+    check(CORVANEEVENT_VERSION_CHECK(1, 10, 0) > CORVANEEVENT_VERSION_CHECK(1, 9, 255)
+            && CORVANEEVENT_VERSION_CHECK(2, 0, 0) > CORVANEEVENT_VERSION_CHECK(1, 255, 255) && CORVANEEVENT_VERSION < CORVANEEVENT_VERSION_CHECK(2, 0, 0),
+        "CORVANEEVENT_VERSION_CHECK orders versions");
     const CorvaneEvent &reader = event;
-    check(reader.findArgument(u"text") == &reader.arguments().at(1) && !reader.findArgument(u"none"), "const reads");
+    check(reader.findArgument(u"text") == &*(reader.begin() + 1) && !reader.findArgument(u"none") && reader.end() - reader.begin() == 2, "const reads");
     check(event.getArgument(u"none") == CorvaneEvent::nullArgument(), "a miss is nullArgument()");
 #else
 #error "the installed headers say they are older than 1.4.0"
