@@ -24,6 +24,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -297,8 +298,7 @@ struct Slot {
 
 CorvaneEventArg *nullArgument()
 {
-    static CorvaneEventArg *shared = CorvaneEvent(QEvent::User).getArgument(QStringLiteral("?"));
-    return shared;
+    return const_cast<CorvaneEventArg *>(CorvaneEvent::nullArgument());
 }
 
 // Checks a pointer the event handed out for argument `index`: it is the
@@ -352,10 +352,16 @@ QString readArgName(Input &in)
 }
 
 // getArgument in one of its spellings: the name as a QString, a QStringView,
-// or, where it is Latin-1, a QLatin1String.
+// or, where it is Latin-1, a QLatin1String; or the const findArgument, whose
+// null on a miss stands for the shared answer here.
 CorvaneEventArg *lookUp(CorvaneEvent &event, const QString &name, uint8_t spelling)
 {
-    switch (spelling % 3) {
+    switch (spelling % 4) {
+    case 3: {
+        const CorvaneEventArg *found = std::as_const(event).findArgument(name);
+        expect(found != CorvaneEvent::nullArgument(), "findArgument answers a miss with null");
+        return const_cast<CorvaneEventArg *>(found ? found : CorvaneEvent::nullArgument());
+    }
     case 1:
         return event.getArgument(QStringView(name));
     case 2: {
@@ -372,7 +378,7 @@ CorvaneEventArg *lookUp(CorvaneEvent &event, const QString &name, uint8_t spelli
 
 void eventOperation(Input &in, std::array<Slot, 4> &events)
 {
-    const uint8_t op = in.byte() % 7;
+    const uint8_t op = in.byte() % 8;
     Slot &slot = events[in.byte() % events.size()];
     Slot &other = events[in.byte() % events.size()];
 
@@ -455,6 +461,17 @@ void eventOperation(Input &in, std::array<Slot, 4> &events)
             } else {
                 checkHandedOut(slot, index, arg);
             }
+        }
+        break;
+    case 6: // a const walk, which leaves the cursor to the other calls
+        if (slot.event) {
+            size_t index = 0;
+            for (const CorvaneEventArg &arg : std::as_const(*slot.event)) {
+                expect(index < slot.args.size() && toModel(arg.getName()) == slot.args[index].name && slot.args[index].value.matches(arg),
+                    "a range-for reads the arguments in order");
+                ++index;
+            }
+            expect(index == slot.args.size(), "a range-for reads every argument");
         }
         break;
     default:
