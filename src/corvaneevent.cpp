@@ -287,8 +287,10 @@ CorvaneEventArg *CorvaneEvent::getArgument(QString name) noexcept // NOLINT(perf
 
 // Every miss comes here, also from the look-up clients compile in line. The
 // shared argument is reached through getArgument's non-const answer, so a
-// caller may have written to it; what it answers is put back at once.
-const CorvaneEventArg *CorvaneEvent::nullArgument() noexcept
+// caller may have written to it; what it answers is put back at once. Never
+// in line: the look-ups reach it by a jump, and their hits need no stack
+// frame.
+Q_NEVER_INLINE const CorvaneEventArg *CorvaneEvent::nullArgument() noexcept
 {
     if (Q_UNLIKELY(!isPristine(_nullArgument._name, _nullArgument._data))) {
         _nullArgument = CorvaneEventArg(_nullName, QVariant(0));
