@@ -8,7 +8,8 @@
 // Runs the registered benchmarks and prints, for each pair of a library
 // call and the plain code a user would write instead, one table row with
 // both median times, their ratio and the goal for it. The benchmarks' own
-// report goes to stderr; the rows go to stdout.
+// report goes to stderr; the rows go to stdout, and then "all N pairs
+// measured" when every pair was, with a time above zero on both sides.
 
 #include <benchmark/benchmark.h>
 
@@ -51,15 +52,20 @@ inline void runAndReport(const std::vector<Pair> &pairs)
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    size_t measured = 0;
     for (const Pair &pair : pairs) {
         if (!reporter.medians.count(pair.library) || !reporter.medians.count(pair.baseline)) {
             continue; // filtered out
         }
         const double library = reporter.medians[pair.library];
         const double baseline = reporter.medians[pair.baseline];
+        measured += library > 0 && baseline > 0 ? 1 : 0;
         const double ratio = library / baseline;
         const bool met = ratio <= pair.goal;
         std::printf("| %s | %.1f ns | %.1f ns | %.3f | <= %.2f | %s |\n", pair.work.c_str(), library, baseline, ratio, pair.goal, met ? "yes" : "NO");
+    }
+    if (measured == pairs.size()) {
+        std::printf("all %zu pairs measured\n", measured);
     }
     std::fflush(stdout);
 }
