@@ -45,8 +45,7 @@ class CreatorBackend(Backend):
             symbol = target.ResolveLoadAddress(address).GetSymbol()
             return symbol.GetName() if symbol.IsValid() else None
         import gdb
-        match = re.match(r"(.+?) \+ \d+ in section", gdb.execute("info symbol %#x" % address, to_string=True))
-        return match.group(1) if match else None
+        return gdb_symbol_at(gdb, address)
 
 
 @contextlib.contextmanager

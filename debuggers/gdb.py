@@ -44,8 +44,7 @@ class GdbBackend(Backend):
         return gdb.host_charset()
 
     def symbol_at(self, address):
-        match = re.match(r"(.+?) \+ \d+ in section", gdb.execute("info symbol %#x" % address, to_string=True))
-        return match.group(1) if match else None
+        return gdb_symbol_at(gdb, address)
 
     def data_symbol(self, name):
         symbol = gdb.lookup_static_symbol(name)
