@@ -118,7 +118,9 @@ class EventChildren:
             address = _address_of(self.value)
             argument = self.value.GetTarget().FindFirstType("CorvaneEventArg")
             if argument.IsValid():
-                self.arguments = [(address, argument) for address in _event_arguments(address, _limit())]
+                # One more than lldb shows, where there are more: lldb then
+                # writes its own "..." after the last it shows.
+                self.arguments = [(address, argument) for address in _event_arguments(address, _limit() + 1)]
         except Exception:  # an argument list that cannot be read has no children; the summary says why
             self.arguments = []
         return False

@@ -5,7 +5,9 @@
 # the subject program in corvane_stop_here() and prints the events, an
 # argument, a QEvent * and the registry (its command corvane_registry),
 # which must print as expected
-# (addresses aside). Where lldb or its Python cannot run (Debian 12's
+# (addresses aside), and once more under a limit of 2 children, which it
+# cuts with lldb's "...". The limit is set, as lldb's default changes
+# between releases (256, and 24 from lldb 21). Where lldb or its Python cannot run (Debian 12's
 # lldb-14), the test is skipped, never passed.
 #   lldb.sh LLDB SUBJECT PREFIX LIBDIR OPAQUE EXPECTED FORMATTERS WORKDIR
 set -uo pipefail
@@ -38,9 +40,11 @@ for library in built stripped; do
     env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$lldb" -b \
         -o "settings set interpreter.stop-command-source-on-error false" \
         -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$libraries" \
+        -o "settings set target.max-children-count 256" \
         -o "b corvane_stop_here" -o run -o "script print('@@@ printed')" \
         -o "frame variable -P 1 alarm opened unnamed" -o "frame variable argument delivered" \
-        -o corvane_registry -o "script print('@@@ end')" -o kill "$subject" > "$work/$library.log" 2>&1
+        -o corvane_registry -o "settings set target.max-children-count 2" -o "frame variable -P 1 alarm" \
+        -o "script print('@@@ end')" -o kill "$subject" > "$work/$library.log" 2>&1
     if ! diff -u "$work/expected-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$work/$library.log" | sed -e '1d' -e '$d' \
             | grep -v -e '^(lldb) ' -e '^error: .*DW_TAG' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
         echo "LLDB printed otherwise with the library $library; all it printed:"
@@ -66,7 +70,8 @@ for case in "${cases[@]}"; do
     commands+=(-o "script print('@@@ case')" -o "expr -P 1 -- ${case%%|*}")
 done
 env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$lldb" -b -o "settings set interpreter.stop-command-source-on-error false" \
-    -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$prefix/$libdir" -o "b corvane_stop_here" -o run \
+    -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$prefix/$libdir" \
+    -o "settings set target.max-children-count 256" -o "b corvane_stop_here" -o run \
     "${commands[@]}" -o "script print('@@@ case')" -o kill "$subject" > "$work/broken.log" 2>&1
 index=0
 for case in "${cases[@]}"; do
