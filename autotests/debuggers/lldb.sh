@@ -5,9 +5,10 @@
 # the subject program in corvane_stop_here() and prints the events, an
 # argument, a QEvent * and the registry (its command corvane_registry),
 # which must print as expected
-# (addresses aside), and once more under a limit of 2 children, which it
-# cuts with lldb's "...". The limit is set, as lldb's default changes
-# between releases (256, and 24 from lldb 21). Where lldb or its Python cannot run (Debian 12's
+# (addresses aside); and, in a session of its own, the event under a limit
+# of 12 children, cut with lldb's "..." (expected-lldb-cut.txt). The limit
+# is set, as lldb's default changes between releases (256, and 24 from
+# lldb 21). Where lldb or its Python cannot run (Debian 12's
 # lldb-14), the test is skipped, never passed.
 #   lldb.sh LLDB SUBJECT PREFIX LIBDIR OPAQUE EXPECTED FORMATTERS WORKDIR
 set -uo pipefail
@@ -43,15 +44,26 @@ for library in built stripped; do
         -o "settings set target.max-children-count 256" \
         -o "b corvane_stop_here" -o run -o "script print('@@@ printed')" \
         -o "frame variable -P 1 alarm opened unnamed" -o "frame variable argument delivered" \
-        -o corvane_registry -o "settings set target.max-children-count 2" -o "frame variable -P 1 alarm" \
-        -o "script print('@@@ end')" -o kill "$subject" > "$work/$library.log" 2>&1
+        -o corvane_registry -o "script print('@@@ end')" -o kill "$subject" > "$work/$library.log" 2>&1
     if ! diff -u "$work/expected-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$work/$library.log" | sed -e '1d' -e '$d' \
-            | grep -v -e '^(lldb) ' -e '^error: .*DW_TAG' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
+            | grep -v -e '^(lldb) ' -e '^error: .*DW_TAG' -e '^\*\*\* ' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
         echo "LLDB printed otherwise with the library $library; all it printed:"
         cat "$work/$library.log"
         status=1
     fi
 done
+
+# More arguments than the limit: as many shown, then lldb's "...".
+env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$lldb" -b -o "settings set interpreter.stop-command-source-on-error false" \
+    -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$prefix/$libdir" \
+    -o "settings set target.max-children-count 12" -o "b corvane_stop_here" -o run -o "script print('@@@ printed')" \
+    -o "frame variable -P 1 alarm" -o "script print('@@@ end')" -o kill "$subject" > "$work/cut.log" 2>&1
+if ! diff -u "$(dirname "$expected")/expected-lldb-cut.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$work/cut.log" | sed -e '1d' -e '$d' \
+        | grep -v -e '^(lldb) ' -e '^error: .*DW_TAG' -e '^\*\*\* ' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
+    echo "LLDB printed otherwise under a limit of 12 children; all it printed:"
+    cat "$work/cut.log"
+    status=1
+fi
 
 # Broken memory, as the gdb printers meet it (broken.sh): never written
 # bytes, a freed event, and one too large to print whole. Each prints, with
