@@ -1,0 +1,14 @@
+# Makes the tag file the same from any build folder: each <path> of a
+# header names the folder it is installed in (CorvaneEvent/, under the
+# include root), not the folder of the tree or build it was read from.
+# Called as
+#   cmake -DTAGS=<file> -DSOURCE_FOLDER=<headers/> -DBUILD_FOLDER=<generated headers/> -P tags.cmake
+
+file(READ "${TAGS}" tags)
+foreach(folder "${SOURCE_FOLDER}" "${BUILD_FOLDER}")
+    string(REPLACE "<path>${folder}</path>" "<path>CorvaneEvent/</path>" tags "${tags}")
+endforeach()
+if(tags MATCHES "<path>/")
+    message(FATAL_ERROR "${TAGS} still names a folder of this machine: ${CMAKE_MATCH_0}")
+endif()
+file(WRITE "${TAGS}" "${tags}")
