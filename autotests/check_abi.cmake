@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Compares the library just built with the release whose ABI its SONAME
 # promises. The release is built from its sources, kept in abi/, with this
 # build's compiler, flags and Qt, so that both libraries are described by

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The release history is kept in step: CHANGELOG.md has a section for every
 # release debian/changelog has, both begin with the version of
 # CMakeLists.txt, and their dates agree. Called as

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Fails when the library exports a symbol that is not one of its own classes'
 # members or its QDebug operators: everything else stays hidden.
 set -eu

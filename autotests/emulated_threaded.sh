@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs a threaded program of a cross build (a QTest program, or the demo)
 # under the emulator.
 #   emulated_threaded.sh PROBE PROGRAM EMULATOR [EMULATOR ARGUMENTS...]

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # run(<command> [<argument>...]): runs the command and stops the calling
 # script when it fails, with the command and what it printed. What a
 # successful command printed is left in `output`.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The main answers of corvane-events, with their exit codes, run through the
 # emulator of a cross build.
 #   cmake -DTOOL=<corvane-events> [-DEMULATOR=<emulator>] -P tool_answers.cmake

@@ -1,4 +1,5 @@
 /*
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 

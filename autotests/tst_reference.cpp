@@ -8,6 +8,7 @@
     classes are linked into Qt's own Qt Help files, their base URL as
     CORVANE_QT_LINK (such as qthelp://org.qt-project.qtcore.5158/qtcore/).
 
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 

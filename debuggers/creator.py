@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # ---- Qt Creator -------------------------------------------------------------
 # Debugging helpers for Qt Creator's Locals view, written against its Dumper
 # API, which its gdb and LLDB bridges share: an event's summary as its

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # ---- gdb ------------------------------------------------------------------
 # The printers as gdb loads them by itself for the installed library (from
 # its auto-load folder); for a build tree:

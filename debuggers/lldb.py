@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # ---- LLDB -----------------------------------------------------------------
 # The summaries and children of CorvaneEvent, CorvaneEventArg, EventHelper
 # and a QEvent that is a CorvaneEvent, in the type category "corvaneevent".

@@ -4,6 +4,7 @@
     file that holds little but their full debug information, which the gdb
     printers load when gdb knows the classes by name only.
 
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 

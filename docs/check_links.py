@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 """Checks that every link of an HTML reference leads somewhere: each href and
 src that names a file of the reference names one that exists, and each

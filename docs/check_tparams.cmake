@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Every template parameter of a documented template is documented: each
 # Doxygen comment (/** ... */) that stands right before a template<...>
 # has an @tparam line for each of its parameters. (Doxygen 1.9.4 does not

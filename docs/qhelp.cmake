@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # cmake -DQHP=<index.qhp> -DQCH=<file.qch> -DQHELPGENERATOR=<tool> -P qhelp.cmake
 #
 # Makes the Qt Help file from the project Doxygen writes, with its keywords

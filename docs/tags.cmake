@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Makes the tag file the same from any build folder: each <path> of a
 # header names the folder it is installed in (CorvaneEvent/, under the
 # include root), not the folder of the tree or build it was read from.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # gdb's printers on broken memory, as a debugger meets it in a broken
 # program: bytes never written, an event freed and its block reused, sizes,
 # counts and a cursor overwritten with huge or negative numbers, a cycle in

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # gdb's printers as a collection: one subprinter per type, named after it,
 # that gdb lists, disables and enables on its own, as Qt Creator and users
 # do with info/disable/enable pretty-printer. gdb stops the subject program

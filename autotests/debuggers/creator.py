@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Drives Qt Creator's gdb bridge headless, as Qt Creator drives it: its
 # dumpers loaded, the subject stopped in corvane_stop_here(), gdb's own
 # printers turned off (Qt Creator's default) or imported one by one (its

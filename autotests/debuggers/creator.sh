@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Qt Creator's debugger bridges, driven headless as Qt Creator drives them,
 # and what its Locals view would show must be as expected (addresses aside).
 #   gdb:  creator.py, with gdb's printers off (Qt Creator's default: the

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Drives Qt Creator's LLDB bridge headless, as its own dumper test does
 # (its Tester class): its dumpers and the helpers' file (Extra Debugging
 # Helpers) loaded, the subject launched and stopped in corvane_stop_here(),

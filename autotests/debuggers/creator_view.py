@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # What Qt Creator's Locals view would show, from the answer of its bridge's
 # fetchVariables: shared by the drivers of its gdb and LLDB bridges.
 # print_items() prints each item as "iname: type = value", its children

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # LLDB's formatters, imported as a user imports them (command script
 # import), on the library as built and on a stripped copy of it, which
 # lacks the debug information that a packaged library lacks: LLDB stops

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The printers as IDEs see them, through gdb's MI, as VS Code and CLion
 # drive it: an event's summary (its value; on gdb 13, whose MI gives a
 # value with children as {...}, its first child), its arguments as children

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # The gdb printers, as gdb loads them by itself for the installed library:
 # gdb stops the subject program in corvane_stop_here(), prints what
 # commands.gdb asks for, and must print the expected text (addresses aside).

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # gdb on the library installed stripped (cmake --install --strip), as the
 # packages install it, without its debug information: the printers load
 # the classes' debug information from debug-types.o beside the library, so

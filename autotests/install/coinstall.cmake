@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the build in BUILD_DIR and a build of the other Qt major version
 # into one prefix. Fails when any file is installed by both builds; then
 # builds and runs the outside client of each build from that prefix.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Checks what an installed build promises its users, beyond building a
 # client: the library's file names and SONAME, the version that pkg-config
 # reports, the versions that the CMake packages accept and refuse, and the

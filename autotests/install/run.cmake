@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds and runs an outside client against an installed library, through its
 # CMake package and through pkg-config, each once as it is and once with Qt's
 # deprecated API turned off. Called as

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Builds and runs the README's first client as a user would, against an
 # installed library: its main.cpp and CMakeLists.txt, taken from the blocks
 # the README marks with <!-- readme-client: FILE -->, through the README's

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Configures, builds and tests the parent project beside this file, which
 # uses the library through add_subdirectory(). Called as
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCLIENT_SOURCE=... -DQT_MAJOR_VERSION=...

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Cross-builds for 64-bit ARM Linux (Debian's arm64) with Debian's cross
 # toolchain and the arm64 Qt development packages:
 #   apt-get install crossbuild-essential-arm64 qtbase5-dev:arm64 qt6-base-dev:arm64 qemu-user

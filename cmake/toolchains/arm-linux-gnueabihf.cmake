@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # Cross-builds for 32-bit ARM Linux with hardware floating point (Debian's
 # armhf) with Debian's cross toolchain and the armhf Qt development packages:
 #   apt-get install crossbuild-essential-armhf qtbase5-dev:armhf qt6-base-dev:armhf qemu-user

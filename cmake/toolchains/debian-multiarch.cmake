@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+# SPDX-License-Identifier: LGPL-2.1-or-later
 # What the Debian cross toolchain files share: the target's compilers, its
 # libraries in /usr/lib/<triplet> beside the build machine's (multiarch),
 # host tools (moc) from the build machine's Qt, and qemu-user to run the

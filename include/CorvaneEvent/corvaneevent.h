@@ -1,6 +1,7 @@
 /*
     CorvaneEvent: the shared event vocabulary of the touch-panel runtime.
 
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 

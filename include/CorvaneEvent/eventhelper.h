@@ -1,6 +1,7 @@
 /*
     CorvaneEvent: the process-wide register of event listeners.
 
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 

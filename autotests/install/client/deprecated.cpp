@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // Each DEPRECATED_<call> uses one call that is deprecated; built with
 // -Werror=deprecated-declarations, each must fail, and without any, the file
 // must build.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+// SPDX-License-Identifier: LGPL-2.1-or-later
 // A program outside the project, built against an installed CorvaneEvent.
 
 #include <CorvaneEvent/corvaneevent.h>
