@@ -18,19 +18,7 @@ else()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-file(GLOB pcfile "${prefix}/*/pkgconfig/${PKGCONFIG}.pc" "${prefix}/*/*/pkgconfig/${PKGCONFIG}.pc")
-if(NOT pcfile)
-    message(FATAL_ERROR "no ${PKGCONFIG}.pc under ${prefix}")
-endif()
-get_filename_component(pcdir "${pcfile}" DIRECTORY)
-get_filename_component(libdir "${pcdir}" DIRECTORY)
-set(ENV{PKG_CONFIG_PATH} "${pcdir}")
-execute_process(COMMAND pkg-config --cflags --libs ${PKGCONFIG}
-    OUTPUT_VARIABLE pkgconfig_flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know ${PKGCONFIG}")
-endif()
-separate_arguments(pkgconfig_flags UNIX_COMMAND "${pkgconfig_flags}")
+pkgconfig_flags("${prefix}" ${PKGCONFIG})
 
 foreach(variant plain no-deprecated)
     set(defines "")
@@ -54,7 +42,7 @@ foreach(variant plain no-deprecated)
     list(APPEND defines -DCORVANEEVENT_H -DEVENTHELPER_H -DCORVANEEVENTARG_H -DCORVANEEVENT_VERSION_H)
     # Qt is built to be linked into position-independent code only.
     run("${CXX}" -std=c++17 -fPIC -Wall -Wextra -Wpedantic -Werror ${defines} "${CLIENT_DIR}/main.cpp" ${pkgconfig_flags}
-        "-Wl,-rpath,${libdir}" -o "${client}")
+        "-Wl,-rpath,${pkgconfig_libdir}" -o "${client}")
     run("${client}")
 endforeach()
 
