@@ -23,7 +23,6 @@
 using Write = std::function<CorvaneEventArg(const CorvaneEventArg &)>;
 using Miss = std::function<const CorvaneEventArg *(CorvaneEvent &)>;
 Q_DECLARE_METATYPE(Write)
-Q_DECLARE_METATYPE(Miss)
 
 namespace
 {

@@ -26,24 +26,23 @@ class PluginsTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_peers.emplace_back(new PeerCode(QStringLiteral("test")));
         for (const char *path : {PEER_A, PEER_B}) {
 #if CORVANE_DLOPEN
             void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
             QVERIFY2(handle, dlerror());
             auto *entry = reinterpret_cast<CorvanePeer *(*)()>(dlsym(handle, "corvane_peer"));
             QVERIFY2(entry, dlerror());
-            m_others.push_back(entry());
+            m_peers.push_back(entry());
 #else
             QPluginLoader loader(QString::fromLocal8Bit(path));
             auto *peer = qobject_cast<CorvanePeer *>(loader.instance());
             QVERIFY2(peer, qPrintable(loader.errorString()));
-            m_others.push_back(peer);
+            m_peers.push_back(peer);
 #endif
         }
-        m_others.push_back(m_peers.front().get());
-        QCOMPARE(m_others.at(0)->name(), QStringLiteral("a"));
-        QCOMPARE(m_others.at(1)->name(), QStringLiteral("b"));
+        m_peers.push_back(&m_test);
+        QCOMPARE(m_peers.at(0)->name(), QStringLiteral("a"));
+        QCOMPARE(m_peers.at(1)->name(), QStringLiteral("b"));
     }
 
     void readAcross_data()
@@ -61,17 +60,19 @@ private Q_SLOTS:
     {
         QFETCH(int, from);
         QFETCH(int, to);
-        const std::unique_ptr<CorvaneEvent> event(m_others.at(from)->makeEvent());
-        const QStringList failed = m_others.at(to)->readEvent(*event);
+        const std::unique_ptr<CorvaneEvent> event(m_peers.at(from)->makeEvent());
+        const QStringList failed = m_peers.at(to)->readEvent(*event);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QLatin1String(", "))));
         // A copy made on the other side reads the same.
         const CorvaneEvent copy(*event);
-        QCOMPARE(m_others.at(to)->readEvent(copy), QStringList());
+        QCOMPARE(m_peers.at(to)->readEvent(copy), QStringList());
     }
 
 private:
-    std::vector<std::unique_ptr<CorvanePeer>> m_peers;
-    std::vector<CorvanePeer *> m_others;
+    // This test's own peer, built like the plugins.
+    PeerCode m_test{QStringLiteral("test")};
+    // The plugins a and b, then m_test.
+    std::vector<CorvanePeer *> m_peers;
 };
 
 CORVANE_TEST_APPLESS_MAIN(PluginsTest)
