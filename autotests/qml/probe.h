@@ -1,0 +1,82 @@
+/*
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#ifndef CORVANEEVENT_TEST_QML_PROBE_H
+#define CORVANEEVENT_TEST_QML_PROBE_H
+
+#include <CorvaneEvent>
+
+#include <QObject>
+#include <QVariant>
+
+QT_BEGIN_NAMESPACE
+class QQmlEngine;
+QT_END_NAMESPACE
+
+// A small user type that QML cannot read.
+struct Opaque {
+    int value = 0;
+    bool operator==(const Opaque &other) const
+    {
+        return value == other.value;
+    }
+};
+Q_DECLARE_METATYPE(Opaque)
+
+// The C++ side of the QML tests, the "probe" context property: it sends as
+// a C++ module does, listens as one, and reads the registry.
+class Probe : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // The catalogue as the tests know it: {identifier: type}.
+    Q_INVOKABLE QVariantMap catalogue() const;
+
+    // Sends an event of type carrying one argument of every kind, with
+    // repeated and empty names, to its listeners; answers their number.
+    Q_INVOKABLE int sendEveryKind(int type) const;
+    // Sends one event per value, one after another, each carrying
+    // "severity" = value and "text" = the value as text.
+    Q_INVOKABLE void sendEach(int type, const QVariantList &values) const;
+    // The same arguments, as [name, type name, value as text] each.
+    Q_INVOKABLE QVariantList everyKindDescribed() const;
+
+    // A C++ listener for type; what it got, as sendEveryKind describes it.
+    Q_INVOKABLE void listen(int type);
+    Q_INVOKABLE void stopListening();
+    Q_INVOKABLE QVariantList received() const;
+    Q_INVOKABLE void clearReceived();
+
+    Q_INVOKABLE int listenerCount(int type) const;
+    Q_INVOKABLE bool isRegistered(QObject *listener, int type) const;
+
+    // Deletes object at once, as C++ code may while an event is delivered.
+    Q_INVOKABLE void destroyNow(QObject *object) const
+    {
+        delete object;
+    }
+
+    // Calls Events.sendEvent from a thread of its own; answers its answer.
+    Q_INVOKABLE int sendFromThread(QObject *events, int type) const;
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine);
+    void cleanupTestCase();
+
+protected:
+    void customEvent(QEvent *event) override;
+
+private:
+    static QVariantList describe(const CorvaneEvent &event);
+    static QList<CorvaneEventArg> everyKind();
+
+    QVariantList m_received;
+    QList<int> m_types;
+};
+
+#endif

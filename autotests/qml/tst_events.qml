@@ -1,0 +1,207 @@
+// SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// The Events singleton: the catalogue, the name calls, and sending from
+// QML to C++ and QML listeners alike.
+import QtQuick 2.15
+import QtTest 1.15
+import Corvane.Events 1.0
+
+TestCase {
+    id: testCase
+    name: "Events"
+
+    EventListener {
+        id: alarms
+        types: [Events.alarmEvent]
+        property var got: []
+        onReceived: function(event) { got.push({type: event.type, name: event.name, arguments: event.arguments}) }
+    }
+
+    // Sends badly from a handler of its own, so that the error is the
+    // engine's own report, with this file and line.
+    signal sendBadly()
+    onSendBadly: Events.sendEvent("noSuchEventName", [])
+
+    function init() {
+        alarms.got = []
+        probe.clearReceived()
+    }
+
+    function cleanup() {
+        probe.stopListening()
+    }
+
+    function test_catalogue() {
+        var expected = probe.catalogue()
+        var names = Object.keys(expected)
+        compare(names.length, 84)
+        for (var i = 0; i < names.length; ++i)
+            compare(Events[names[i]], expected[names[i]], names[i])
+    }
+
+    function test_constantsAreReadOnly() {
+        var before = Events.alarmEvent
+        try {
+            Events.alarmEvent = 5
+        } catch (e) {
+        }
+        compare(Events.alarmEvent, before)
+    }
+
+    function test_names() {
+        compare(Events.getEventId("alarmEvent"), Events.alarmEvent)
+        compare(Events.getEventName(Events.alarmEvent), "alarmEvent")
+        compare(Events.getEventId("qmlNoSuchName"), 0)
+        compare(Events.getEventName(Events.monopolizeIconVisible), "")
+        var minted = Events.createDynamicEvent("qmlMintedName")
+        verify(minted >= 1000 && minted <= 65535)
+        compare(Events.createDynamicEvent("qmlMintedName"), minted)
+        compare(Events.getEventName(minted), "qmlMintedName")
+    }
+
+    function test_send_data() {
+        return [
+            {tag: "pairs by number", type: Events.alarmEvent, arguments: [["severity", 3], ["text", "Door open"], ["severity", 4], ["", true]],
+             expected: [["severity", "int", "3"], ["text", "QString", "Door open"], ["severity", "int", "4"], ["", "bool", "true"]]},
+            {tag: "object by name", type: "alarmEvent", arguments: {text: "Door open", severity: 3, level: 1.5},
+             expected: [["text", "QString", "Door open"], ["severity", "int", "3"], ["level", "double", "1.5"]]},
+            {tag: "nested", type: Events.alarmEvent, arguments: [["list", [1, "two"]], ["map", {k: 7}], ["null", null]],
+             expected: [["list", "QVariantList", "2 elements"], ["map", "QVariantMap", ""], ["null", "*", "*"]]},
+            {tag: "no arguments", type: Events.alarmEvent, arguments: undefined, expected: []},
+            {tag: "empty list", type: Events.alarmEvent, arguments: [], expected: []},
+        ]
+    }
+
+    function test_send(data) {
+        probe.listen(Events.alarmEvent)
+        var delivered = data.arguments === undefined ? Events.sendEvent(data.type) : Events.sendEvent(data.type, data.arguments)
+        compare(delivered, 2)
+        compare(probe.received().length, 1)
+        var got = probe.received()[0].arguments
+        compare(got.length, data.expected.length)
+        for (var i = 0; i < got.length; ++i) {
+            compare(got[i][0], data.expected[i][0], "name " + i)
+            // What Qt makes of a JavaScript null differs between Qt 5 and 6.
+            if (data.expected[i][1] !== "*") {
+                compare(got[i][1], data.expected[i][1], "type " + i)
+                compare(got[i][2], data.expected[i][2], "value " + i)
+            }
+        }
+        compare(alarms.got.length, 1)
+        compare(alarms.got[0].type, Events.alarmEvent)
+        compare(alarms.got[0].name, "alarmEvent")
+        compare(alarms.got[0].arguments.length, data.expected.length)
+    }
+
+    Component {
+        id: doorListener
+        EventListener {
+            property var log: []
+            property var other: null
+            types: ["qmlDoor", "qmlDoorNested"]
+            createTypes: true
+            onReceived: function(event) {
+                log.push("got " + event.name + " " + event.argument("n"))
+                if (event.name === "qmlDoor" && event.argument("n") === 1)
+                    Events.sendEvent("qmlDoorNested", [["n", 2]])
+                if (other !== null)
+                    probe.destroyNow(other)
+                other = null
+                // The outer event reads as before, once the inner one is done.
+                log.push("still " + event.name + " " + event.argument("n"))
+            }
+        }
+    }
+
+    function test_sendFromHandler() {
+        var listener = doorListener.createObject(testCase)
+        compare(Events.sendEvent("qmlDoor", [["n", 1]]), 1)
+        compare(listener.log, ["got qmlDoor 1", "got qmlDoorNested 2", "still qmlDoorNested 2", "still qmlDoor 1"])
+        listener.destroy()
+    }
+
+    // A listener that an earlier one's handler deletes is not reached.
+    function test_listenerDeletedWhileDelivering() {
+        var first = doorListener.createObject(testCase)
+        var second = doorListener.createObject(testCase)
+        first.other = second
+        compare(Events.sendEvent("qmlDoorNested", [["n", 3]]), 1)
+        compare(first.log, ["got qmlDoorNested 3", "still qmlDoorNested 3"])
+        compare(probe.listenerCount(Events.getEventId("qmlDoorNested")), 1)
+        first.destroy()
+    }
+
+    EventListener {
+        id: protoListener
+        types: ["qmlProto"]
+        createTypes: true
+        property var seen: null
+        onReceived: function(event, values) {
+            seen = {proto: event.argument("__proto__"), valueKeys: Object.keys(values), first: values.a, protoOfValues: Object.getPrototypeOf(values) === Object.prototype}
+        }
+    }
+
+    // "__proto__" cannot stand in an object: argument() reads it, values
+    // leaves it out; a repeated name gives its first value.
+    function test_awkwardNames() {
+        Events.sendEvent("qmlProto", [["a", 1], ["__proto__", {x: 1}], ["a", 2]])
+        compare(protoListener.seen.proto.x, 1)
+        compare(protoListener.seen.valueKeys, ["a"])
+        compare(protoListener.seen.first, 1)
+        verify(protoListener.seen.protoOfValues)
+    }
+
+    function test_sendToNobody() {
+        var other = Events.createDynamicEvent("qmlNobodyListens")
+        compare(Events.sendEvent(other, [["a", 1]]), 0)
+    }
+
+    function test_badInput_data() {
+        var cyclic = {}
+        cyclic.self = cyclic
+        return [
+            {tag: "unknown name", type: "qmlNoSuchName", arguments: [], error: "ReferenceError", message: /unknown event name "qmlNoSuchName"/},
+            {tag: "type below the user range", type: 5, arguments: [], error: "RangeError", message: /event type 5 is not a whole number in Qt's user range/},
+            {tag: "type above the user range", type: 65536, arguments: [], error: "RangeError", message: /user range/},
+            {tag: "fractional type", type: Events.alarmEvent + 0.5, arguments: [], error: "RangeError", message: /user range/},
+            {tag: "type neither number nor name", type: true, arguments: [], error: "TypeError", message: /number or a name/},
+            {tag: "arguments neither array nor object", type: Events.alarmEvent, arguments: "text", error: "TypeError", message: /array of \[name, value\] pairs or an object/},
+            {tag: "not a pair", type: Events.alarmEvent, arguments: [["a", 1], ["b"]], error: "TypeError", message: /argument 1 is not a \[name, value\] pair/},
+            {tag: "name not a string", type: Events.alarmEvent, arguments: [["a", 1], [2, 2]], error: "TypeError", message: /argument 1: the name is not a string/},
+            {tag: "undefined value", type: Events.alarmEvent, arguments: [["a", 1], ["b", undefined]], error: "TypeError", message: /argument 1 \("b"\): undefined cannot be/},
+            {tag: "function value", type: Events.alarmEvent, arguments: {a: 1, b: function() {}}, error: "TypeError", message: /argument "b": a function cannot be/},
+            {tag: "function deep inside", type: Events.alarmEvent, arguments: [["a", [1, {f: function() {}}]]], error: "TypeError", message: /element 1: property "f": a function/},
+            {tag: "value containing itself", type: Events.alarmEvent, arguments: [["a", cyclic]], error: "RangeError", message: /nested more than 64 levels deep/},
+        ]
+    }
+
+    // Bad input throws, builds nothing and reaches no listener.
+    function test_badInput(data) {
+        probe.listen(Events.alarmEvent)
+        var thrown = null
+        try {
+            Events.sendEvent(data.type, data.arguments)
+        } catch (e) {
+            thrown = e
+        }
+        verify(thrown !== null, "no error thrown")
+        compare(thrown.name, data.error)
+        verify(data.message.test(thrown.message), thrown.message)
+        compare(probe.received().length, 0)
+        compare(alarms.got.length, 0)
+    }
+
+    function test_badInputReportedWithFileAndLine() {
+        ignoreWarning(new RegExp("tst_events\\.qml:\\d+: ReferenceError: Events\\.sendEvent: unknown event name \"noSuchEventName\""))
+        testCase.sendBadly()
+    }
+
+    function test_otherThread() {
+        probe.listen(Events.alarmEvent)
+        ignoreWarning(/Events.sendEvent: called from a thread other than the QML engine's; nothing done/)
+        compare(probe.sendFromThread(Events, Events.alarmEvent), -1)
+        compare(probe.received().length, 0)
+        compare(alarms.got.length, 0)
+    }
+}

@@ -1,0 +1,209 @@
+// SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+// SPDX-License-Identifier: LGPL-2.1-or-later
+
+// EventListener: what it receives from C++, and when it is registered.
+import QtQuick 2.15
+import QtTest 1.15
+import Corvane.Events 1.0
+
+TestCase {
+    id: testCase
+    name: "EventListener"
+
+    EventListener {
+        id: alarms
+        types: [Events.alarmEvent]
+        property var got: []
+        property var byName: ({})
+        property var valuesSeen: []
+        onReceived: function(event, values) {
+            valuesSeen.push(values)
+            got.push({type: event.type, name: event.name, count: event.count, arguments: event.arguments})
+            byName = {int: event.argument("int"), unnamed: event.argument(""), missing: event.argument("missing"),
+                      hasInvalid: event.contains("invalid"), hasMissing: event.contains("missing")}
+        }
+    }
+
+    Component {
+        id: listenerComponent
+        EventListener {
+            types: ["alarmEvent"]
+        }
+    }
+
+    Loader {
+        id: loader
+        active: false
+        sourceComponent: listenerComponent
+    }
+
+    Repeater {
+        id: repeater
+        model: 0
+        delegate: Item {
+            property alias listener: itemListener
+            EventListener {
+                id: itemListener
+                types: [Events.userActive]
+            }
+        }
+    }
+
+    function init() {
+        alarms.got = []
+        alarms.valuesSeen = []
+        alarms.types = [Events.alarmEvent]
+        alarms.enabled = true
+    }
+
+    function test_everyKindFromCpp() {
+        compare(probe.sendEveryKind(Events.alarmEvent), 1)
+        compare(alarms.got.length, 1)
+        var got = alarms.got[0]
+        compare(got.type, Events.alarmEvent)
+        compare(got.name, "alarmEvent")
+        var names = got.arguments.map(function(a) { return a.name })
+        compare(names, ["int", "string", "empty string", "double", "bool", "byte array", "list", "map", "user type", "invalid", "", "int"])
+        compare(got.count, 12)
+        var values = got.arguments.map(function(a) { return a.value })
+        compare(values[0], 42)
+        compare(values[1], "Door \"open\" \u00e9")
+        compare(values[2], "")
+        compare(values[3], 1.5)
+        compare(values[4], true)
+        verify(values[5] instanceof ArrayBuffer, "byte array: " + values[5])
+        compare(values[5].byteLength, 3)
+        compare(new Uint8Array(values[5])[1], 0)
+        compare(values[6].length, 3)
+        compare(values[6][0], 1)
+        compare(values[6][1], "two")
+        compare(values[6][2], "<unconvertible: Opaque>")
+        compare(values[7].k, 7)
+        compare(values[8], "<unconvertible: Opaque>")
+        compare(values[9], undefined)
+        compare(values[10], "unnamed")
+        compare(values[11], 43)
+        // By name, the first of that name, as getArgument() finds it.
+        compare(alarms.byName.int, 42)
+        compare(alarms.byName.unnamed, "unnamed")
+        compare(alarms.byName.missing, undefined)
+        verify(alarms.byName.hasInvalid)
+        verify(!alarms.byName.hasMissing)
+    }
+
+    // The second parameter: the first value of each name.
+    function test_values() {
+        probe.sendEveryKind(Events.alarmEvent)
+        var values = alarms.valuesSeen[0]
+        compare(values.int, 42)
+        compare(values["string"], "Door \"open\" \u00e9")
+        compare(values[""], "unnamed")
+        compare(values["user type"], "<unconvertible: Opaque>")
+        verify("invalid" in values)
+        compare(Object.keys(values).length, 11)
+    }
+
+    // Events one after another, each in the place of the last: each
+    // listener reads each event's own values, of whatever type.
+    function test_valuesOfEachEvent_data() {
+        return [
+            {tag: "ints", values: [1, 2, 2, 3]},
+            {tag: "same text, other types", values: [1, "1", 1.5, true, "true"]},
+        ]
+    }
+
+    function test_valuesOfEachEvent(data) {
+        probe.sendEach(Events.alarmEvent, data.values)
+        compare(alarms.valuesSeen.length, data.values.length)
+        for (var i = 0; i < data.values.length; ++i) {
+            compare(typeof alarms.valuesSeen[i].severity, typeof data.values[i], "type of " + i)
+            compare(alarms.valuesSeen[i].severity, data.values[i], "value " + i)
+            compare(alarms.valuesSeen[i].text, String(data.values[i]))
+        }
+    }
+
+    function test_otherTypesNotReceived() {
+        compare(probe.sendEveryKind(Events.userActive), 0)
+        compare(alarms.got.length, 0)
+    }
+
+    function test_enabled() {
+        verify(probe.isRegistered(alarms, Events.alarmEvent))
+        alarms.enabled = false
+        verify(!probe.isRegistered(alarms, Events.alarmEvent))
+        compare(alarms.registeredTypes, [])
+        compare(probe.sendEveryKind(Events.alarmEvent), 0)
+        alarms.enabled = true
+        verify(probe.isRegistered(alarms, Events.alarmEvent))
+        compare(probe.sendEveryKind(Events.alarmEvent), 1)
+        compare(alarms.got.length, 1)
+    }
+
+    function test_typesChange() {
+        var before = probe.listenerCount(Events.userInput)
+        alarms.types = [Events.userInput, "userActive", Events.userInput]
+        verify(!probe.isRegistered(alarms, Events.alarmEvent))
+        compare(probe.listenerCount(Events.userInput), before + 1)
+        compare(alarms.registeredTypes, [Events.userInput, Events.userActive])
+        compare(probe.sendEveryKind(Events.alarmEvent), 0)
+        alarms.types = []
+        compare(probe.listenerCount(Events.userInput), before)
+        verify(!probe.isRegistered(alarms, Events.userActive))
+    }
+
+    function test_typesByName() {
+        ignoreWarning(/unknown event name "qmlListenerMinted"; listening to no type/)
+        alarms.types = ["qmlListenerMinted"]
+        compare(alarms.registeredTypes, [])
+        alarms.createTypes = true
+        var minted = Events.getEventId("qmlListenerMinted")
+        verify(minted >= 1000)
+        compare(alarms.registeredTypes, [minted])
+        alarms.createTypes = false
+    }
+
+    function test_badTypes_data() {
+        return [
+            {tag: "unknown name", types: [Events.alarmEvent, "qmlNoSuchListenerName"], message: /unknown event name "qmlNoSuchListenerName"; listening to no type/},
+            {tag: "outside the user range", types: [Events.alarmEvent, 12], message: /event type 12 is not a whole number in Qt's user range/},
+            {tag: "neither number nor name", types: [true], message: /an event type is a number or a name/},
+        ]
+    }
+
+    function test_badTypes(data) {
+        ignoreWarning(new RegExp("tst_listener\\.qml:\\d+:\\d+: QML EventListener: " + data.message.source))
+        alarms.types = data.types
+        compare(alarms.registeredTypes, [])
+        verify(!probe.isRegistered(alarms, Events.alarmEvent))
+    }
+
+    function test_loader() {
+        var before = probe.listenerCount(Events.alarmEvent)
+        loader.active = true
+        verify(loader.item)
+        compare(probe.listenerCount(Events.alarmEvent), before + 1)
+        var item = loader.item
+        verify(probe.isRegistered(item, Events.alarmEvent))
+        loader.active = false
+        tryVerify(function() { return probe.listenerCount(Events.alarmEvent) === before }, 5000)
+    }
+
+    function test_repeater() {
+        var before = probe.listenerCount(Events.userActive)
+        repeater.model = 3
+        compare(probe.listenerCount(Events.userActive), before + 3)
+        // The Repeater deletes the delegates it drops later, from the event loop.
+        repeater.model = 1
+        tryVerify(function() { return probe.listenerCount(Events.userActive) === before + 1 }, 5000)
+        repeater.model = 0
+        tryVerify(function() { return probe.listenerCount(Events.userActive) === before }, 5000)
+    }
+
+    function test_dynamicObjectDestroyed() {
+        var before = probe.listenerCount(Events.alarmEvent)
+        var listener = listenerComponent.createObject(testCase)
+        compare(probe.listenerCount(Events.alarmEvent), before + 1)
+        listener.destroy()
+        tryVerify(function() { return probe.listenerCount(Events.alarmEvent) === before }, 5000)
+    }
+}
