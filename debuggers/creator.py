@@ -101,7 +101,7 @@ def _creator_event(d, address):
 
 def _creator_registry(d, address):
     try:
-        children = _registry_entries(address)[0]
+        children = _registry_lines(_registry_entries(address)[0])
     except Exception:  # the summary says why
         children = []
     _creator_item(d, _registry_title(address), "EventHelper", children)

@@ -66,7 +66,7 @@ for _event in ("new_objfile", "clear_objfiles", "exited"):
 def _arguments(addresses):
     """Each argument as a CorvaneEventArg value, named after the argument,
     or [index] where its name is empty, taken or cannot be read."""
-    argument = gdb.lookup_type("CorvaneEventArg").pointer()
+    argument = gdb.lookup_type("CorvaneEventArg")
     # "summary" is the name of the text's child, where there is one.
     taken = {"summary"}
     for index, address in enumerate(addresses):
@@ -76,7 +76,7 @@ def _arguments(addresses):
         # it.
         label = name if name and name[0] not in "[<" and name not in taken else "[%d]" % index
         taken.add(label)
-        yield label, gdb.Value(address).cast(argument).dereference()
+        yield label, _child(address, argument)
 
 
 # The text of a child, where the child is not a value of the program's: a
@@ -88,7 +88,19 @@ _TEXT_ONLY = "volatile "
 
 
 def _text_view(address, type_):
-    return gdb.Value(address).cast(type_.volatile().pointer()).dereference()
+    return _child(address, type_.volatile())
+
+
+def _child(address, type_):
+    """The object of type_ at address, as a child for gdb to print; where
+    its bytes cannot be read, a pointer to it, volatile, which prints as
+    <unreadable: ...>: gdb reads a child's bytes before any printer sees
+    it, and would stop the whole print there."""
+    try:
+        _bytes(address, type_.sizeof)
+    except Exception:
+        return gdb.Value(address).cast(type_.unqualified().volatile().pointer())
+    return gdb.Value(address).cast(type_.pointer()).dereference()
 
 
 class _TextPrinter:
@@ -144,8 +156,9 @@ class EventPrinter(_Container):
         return _part(_event_text, self.address)
 
     def contents(self):
-        # One more than gdb shows, so that it knows to end with "...".
-        return _arguments(_event_arguments(self.address, _limit() + 1))
+        # As many as gdb shows: it ends with "..." after as many as its
+        # limit, and an IDE asks for more where it wants them.
+        return _arguments(_event_arguments(self.address, _limit()))
 
     def display_hint(self):
         return "array"
@@ -162,7 +175,7 @@ class ArgumentsPrinter(EventPrinter):
         return "QList<CorvaneEventArg> of %d argument%s" % (count, "" if count == 1 else "s")
 
     def contents(self):
-        return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit() + 1))
+        return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit()))
 
 
 class RegistryPrinter(_Container):
@@ -179,18 +192,25 @@ class RegistryPrinter(_Container):
     def contents(self):
         if self.in_creator:
             return
-        names = _event_names()
+        shown, _ = _registry_entries(self.address)
+        names = _event_names(number for number, _, _ in shown)
         # The table's value type, QVector<QObject*>.
         vector = self.type["_listeners"].type.strip_typedefs().template_argument(1)
-        # One more than gdb shows, so that it knows to end with "...".
-        for number, listeners in _qmap_int_to(self.address, _pointer_size(), _limit() + 1)[0]:
+        for number, listeners, listed in shown:
+            # Its listeners print on their own, within the registry's budget.
+            _listed[listeners] = listed
             yield _labelled(number, names), _text_view(listeners, vector)
+
+
+# How many listeners of each list the last print of a registry showed, by
+# the list's address: their share of that print's budget.
+_listed = {}
 
 
 def _listeners_shown(address):
     """One event type's listeners in the registry: braces, as gdb shows a
     list, where there are two or more."""
-    text = _part(_listeners_text, address)
+    text = _part(_listeners_text, address, _listed.get(address))
     return "{%s}" % text if ", " in text else text
 
 
@@ -239,6 +259,19 @@ class Printers(gdb.printing.PrettyPrinter):
             return _TextPrinter(_listeners_shown(address))
         return None
 
+    def _unreadable_child(self, value):
+        """The printer of a child that _child() could not read, or None."""
+        target = value.type.target()
+        if not str(target).startswith(_TEXT_ONLY):
+            return None
+        address = int(value)
+        try:
+            _bytes(address, target.sizeof)
+        except Exception as error:
+            return _TextPrinter(_unreadable(error))
+        # Readable by now: printed as it reads.
+        return self._printer(target, address)
+
     def __call__(self, value):
         if not self.enabled:
             return None
@@ -247,6 +280,8 @@ class Printers(gdb.printing.PrettyPrinter):
             # object in every frame line and print of the pointer.
             if value.address is not None:
                 return self._printer(value.type.strip_typedefs(), int(value.address))
+            if value.type.code == gdb.TYPE_CODE_PTR:
+                return self._unreadable_child(value)
         except Exception:  # no printer, rather than an error in gdb's own print
             pass
         return None

@@ -43,9 +43,9 @@ summary() { # VARIABLE TEXT
     echo "(name=\"$1\",numchild=\"0\",value=\"$2\"|name=\"$1.summary\",exp=\"summary\",numchild=\"0\",value=\"$2\")"
 }
 checks=(
-    "an event's summary|$(summary event 'CorvaneEvent alarmEvent \(65475\), cursor 1')"
+    "an event's summary|$(summary event 'CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1')"
     'an argument by name|name="event.severity",exp="severity",numchild="0",value="\\"severity\\" = 3"'
-    'an argument without a name, by its index|exp="\[0\]",numchild="0",value="\\"\\" = \\"no name\\""'
+    'an argument without a name, by its index|exp="\[0\]",numchild="0",value="\\"\\" = \\"no name\\\\177\\""'
     "the registry's summary|$(summary registry 'EventHelper, 4 event types')"
     'an event type with its listeners|exp="alarmEvent \(65475\)",numchild="0",value="\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}"'
     "a QList<CorvaneEventArg>|$(summary arguments 'QList<CorvaneEventArg> of 13 arguments')"

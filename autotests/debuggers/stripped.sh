@@ -33,13 +33,13 @@ expect() { # LOG PATTERN WHAT
 }
 run with
 expect "$work/with-console.log" '^ +int _cursor;' "the stripped library's types"
-expect "$work/with-console.log" '^\$1 = CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "an event"
-expect "$work/with-console.log" '^\$2 = \(CorvaneEvent &\) @0x[0-9a-f]+: CorvaneEvent alarmEvent \(65475\), cursor 1 = \{"severity" = 3' "a reference"
-expect "$work/with-console.log" '^\$3 = \{CorvaneEvent 1042 = \{"" = "no name"\}\}' "an array"
+expect "$work/with-console.log" '^\$1 = CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1 = \{"severity" = 3' "an event"
+expect "$work/with-console.log" '^\$2 = \(CorvaneEvent &\) @0x[0-9a-f]+: CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1 = \{"severity" = 3' "a reference"
+expect "$work/with-console.log" '^\$3 = \{CorvaneEvent 1042, 1 argument = \{"" = "no name\\177"\}\}' "an array"
 expect "$work/with-console.log" '^\$4 = EventHelper, 4 event types = \{.*, alarmEvent \(65475\) = \{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}\}' "the registry"
-expect "$work/with-console.log" '^opened = CorvaneEvent 65451, cursor at the end' "info locals"
-expect "$work/with-console.log" '^        opened = CorvaneEvent 65451, cursor at the end' "bt full"
-expect "$work/with-console.log" '^\^done,variables=\[\{name="alarm",value="CorvaneEvent alarmEvent \(65475\), cursor 1 = ' "MI locals"
+expect "$work/with-console.log" '^opened = CorvaneEvent 65451, 0 arguments, cursor at the end' "info locals"
+expect "$work/with-console.log" '^        opened = CorvaneEvent 65451, 0 arguments, cursor at the end' "bt full"
+expect "$work/with-console.log" '^\^done,variables=\[\{name="alarm",value="CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1 = ' "MI locals"
 bash "$(dirname "$0")/mi.sh" "$gdb" "$subject" "$prefix" "$libdir" "$work/mi" || status=1
 rm "$prefix/$libdir/$package/debug-types.o"
 run without

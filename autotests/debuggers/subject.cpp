@@ -57,8 +57,8 @@ int main()
                                   "e \xe2\x9c\x93")),
             CorvaneEventArg(QStringLiteral("raw"),
                 QByteArray("\x01"
-                           "AB",
-                    3)),
+                           "AB\"\\\x7f",
+                    6)),
             CorvaneEventArg(QStringLiteral("nothing"), QVariant()), CorvaneEventArg(QStringLiteral("opaque"), QVariant::fromValue(Opaque{4}))});
     alarm.getFirstArgument();
     alarm.getNextArgument();
@@ -66,7 +66,7 @@ int main()
     const auto doorOpened = QEvent::Type(CorvaneEvent::createDynamicEvent(QStringLiteral("doorOpened")));
     CorvaneEvent opened(doorOpened);
     opened.getFirstArgument();
-    CorvaneEvent unnamed(QEvent::Type(QEvent::User + 42), {CorvaneEventArg(QString(), QStringLiteral("no name"))});
+    CorvaneEvent unnamed(QEvent::Type(QEvent::User + 42), {CorvaneEventArg(QString(), QStringLiteral("no name\x7f"))});
     // An argument named as the child that carries an event's summary in MI.
     CorvaneEvent summarised(QEvent::Type(QEvent::User + 44), {CorvaneEventArg(QStringLiteral("summary"), 1)});
 
