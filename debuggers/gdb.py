@@ -79,28 +79,19 @@ def _arguments(addresses):
         yield label, _child(address, argument)
 
 
-# The text of a child, where the child is not a value of the program's: a
-# Python string would come to an IDE as a char array, "[41]" with a child
-# per character. So such a child is the object's own value, volatile, which
-# these printers show by its text alone. No program keeps these objects
-# volatile.
+# Every child is a pointer to its object, volatile, and not in the
+# program's memory, which these printers show as the object's text, or as
+# <unreadable: ...> where its bytes cannot be read: gdb would read the
+# bytes of a child that is the object itself before any printer sees them,
+# and stop the whole print there. Its type stays the same whatever the
+# memory holds, so that an IDE's variable object can be updated after a
+# step. (A Python string would come to an IDE as a char array, "[41]" with
+# a child per character.) No program keeps these objects volatile.
 _TEXT_ONLY = "volatile "
 
 
-def _text_view(address, type_):
-    return _child(address, type_.volatile())
-
-
 def _child(address, type_):
-    """The object of type_ at address, as a child for gdb to print; where
-    its bytes cannot be read, a pointer to it, volatile, which prints as
-    <unreadable: ...>: gdb reads a child's bytes before any printer sees
-    it, and would stop the whole print there."""
-    try:
-        _bytes(address, type_.sizeof)
-    except Exception:
-        return gdb.Value(address).cast(type_.unqualified().volatile().pointer())
-    return gdb.Value(address).cast(type_.pointer()).dereference()
+    return gdb.Value(address).cast(type_.unqualified().volatile().pointer())
 
 
 class _TextPrinter:
@@ -134,7 +125,7 @@ class _Container(_Printer):
 
     def children(self):
         if not self.told:
-            yield "summary", _text_view(self.address, self.type)
+            yield "summary", _child(self.address, self.type)
         # Where the contents cannot be read, the text says why.
         try:
             yield from self.contents()
@@ -192,26 +183,32 @@ class RegistryPrinter(_Container):
     def contents(self):
         if self.in_creator:
             return
-        shown, _ = _registry_entries(self.address)
+        shown, count = _registry_entries(self.address)
         names = _event_names(number for number, _, _ in shown)
         # The table's value type, QVector<QObject*>.
         vector = self.type["_listeners"].type.strip_typedefs().template_argument(1)
-        for number, listeners, listed in shown:
-            # Its listeners print on their own, within the registry's budget.
-            _listed[listeners] = listed
-            yield _labelled(number, names), _text_view(listeners, vector)
+        for index, (number, listeners, listed) in enumerate(shown):
+            # Its listeners print on their own, within the registry's
+            # budget. Where the print stops after them, short of gdb's
+            # limit (which ends it with "..." itself), they end with it.
+            last = index == len(shown) - 1
+            _listed[listeners] = listed, last and len(shown) < min(count, _limit())
+            yield _labelled(number, names), _child(listeners, vector)
 
 
-# How many listeners of each list the last print of a registry showed, by
-# the list's address: their share of that print's budget.
+# How many listeners of each list the last print of a registry showed, and
+# whether the print stopped after them, by the list's address.
 _listed = {}
 
 
 def _listeners_shown(address):
     """One event type's listeners in the registry: braces, as gdb shows a
-    list, where there are two or more."""
-    text = _part(_listeners_text, address, _listed.get(address))
-    return "{%s}" % text if ", " in text else text
+    list, where there are two or more; "..." after them where the registry's
+    print stopped there."""
+    listed, last = _listed.get(address, (None, False))
+    text = _part(_listeners_text, address, listed)
+    text = "{%s}" % text if ", " in text else text
+    return text + "..." if last and not text.endswith("...}") else text
 
 
 class _Subprinter(gdb.printing.SubPrettyPrinter):
@@ -259,8 +256,8 @@ class Printers(gdb.printing.PrettyPrinter):
             return _TextPrinter(_listeners_shown(address))
         return None
 
-    def _unreadable_child(self, value):
-        """The printer of a child that _child() could not read, or None."""
+    def _child_printer(self, value):
+        """The printer of a child that _child() made, or None."""
         target = value.type.target()
         if not str(target).startswith(_TEXT_ONLY):
             return None
@@ -269,7 +266,6 @@ class Printers(gdb.printing.PrettyPrinter):
             _bytes(address, target.sizeof)
         except Exception as error:
             return _TextPrinter(_unreadable(error))
-        # Readable by now: printed as it reads.
         return self._printer(target, address)
 
     def __call__(self, value):
@@ -281,7 +277,7 @@ class Printers(gdb.printing.PrettyPrinter):
             if value.address is not None:
                 return self._printer(value.type.strip_typedefs(), int(value.address))
             if value.type.code == gdb.TYPE_CODE_PTR:
-                return self._unreadable_child(value)
+                return self._child_printer(value)
         except Exception:  # no printer, rather than an error in gdb's own print
             pass
         return None

@@ -36,6 +36,15 @@ commands='-enable-pretty-printing
 -var-list-children --all-values broken-registry
 -var-create broken-list * "*(QList<CorvaneEventArg> *) corvane_garbage[2]"
 -var-list-children --all-values broken-list
+-var-create whole * *corvane_large
+-var-list-children whole
+-var-create hurt * *corvane_large
+-var-list-children --all-values hurt 0 3
+-interpreter-exec console "python held = int(gdb.parse_and_eval(\"(long) corvane_large\")) + _event_layout()[1]"
+-interpreter-exec console "python first = _qlist_count(held)[0] if QT_MAJOR_VERSION == 5 else held + _pointer_size()"
+-interpreter-exec console "python gdb.execute(\"set var *(long *) %d = 0x41\" % first)"
+-exec-next
+-var-update --all-values *
 -gdb-exit'
 
 # Where gdb asks for the text, it is the value; else the first child.
@@ -56,6 +65,7 @@ checks=(
     "an event in bytes never written|$(summary broken-event 'CorvaneEvent [^"]*, arguments <unreadable: [^"]+>')"
     "a registry in bytes never written|$(summary broken-registry 'EventHelper <unreadable: [^"]+>')"
     "a QList<CorvaneEventArg> in bytes never written|$(summary broken-list 'QList<CorvaneEventArg> <unreadable: [^"]+>')"
+    'an argument made unreadable, after a step|^\^done,changelist=.*name="hurt.long",[^}]*value="<unreadable: Cannot access memory at address 0x41>"'
 )
 # Text outside ASCII: escaped by the printers where the charset cannot show
 # it, else in UTF-8, which MI writes as octal escapes.
@@ -77,6 +87,9 @@ for locale in POSIX C.UTF-8; do
     for check in "${checks[@]}" "text outside ASCII|${!label}"; do
         grep -aEq -- "${check#*|}" "$log" || problems+=("${check%%|*}")
     done
+    # As many arguments as gdb's limit, never one more.
+    listed=$(grep -a '^\^done,numchild=.*name="whole\.' "$log" | grep -o 'name="whole\.[^"]*"' | grep -vc '"whole\.summary"')
+    [ "$listed" = 200 ] || problems+=("$listed arguments listed where the limit is 200")
     if [ ${#problems[@]} -gt 0 ]; then
         printf '%s (%s): not as expected: %s\n' "$gdb" "$locale" "$(IFS=';'; echo "${problems[*]}")"
         cat "$log"

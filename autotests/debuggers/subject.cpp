@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace subject
 {
@@ -78,6 +79,19 @@ int main()
     registry->RegisterListener(&logger, CorvaneEvent::updateWatcher);
     registry->RegisterListener(nullptr, doorOpened);
     registry->RegisterListener(&panel, QEvent::KeyPress);
+    // A registry as a large runtime's, where CORVANE_CROWDED=TYPESxLISTENERS
+    // asks for it: that many more event types, each with the same listeners.
+    const QList<QByteArray> crowd = qgetenv("CORVANE_CROWDED").split('x');
+    const int crowdTypes = crowd.value(0).toInt();
+    const int crowdListeners = crowd.value(1).toInt();
+    std::unique_ptr<QObject[]> crowded(new QObject[crowdListeners > 0 ? crowdListeners : 1]);
+    for (int type = 0; type < crowdTypes; ++type) {
+        for (int listener = 0; listener < crowdListeners; ++listener) {
+            registry->RegisterListener(&crowded[listener], QEvent::Type(QEvent::User + 100 + type));
+        }
+    }
+    // An event that is not a CorvaneEvent.
+    QEvent plain(QEvent::User);
 
     quint32 noise = 12345;
     for (int i = 0; i < 512; ++i) {
@@ -98,7 +112,7 @@ int main()
     corvane_large = &large;
 
     corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")), EventHelper::GetInstance());
-    asm volatile("" : : "r"(&summarised) : "memory");
+    asm volatile("" : : "r"(&summarised), "r"(&plain) : "memory");
     std::free(reused);
     EventHelper::Kill();
     return 0;
