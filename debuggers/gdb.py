@@ -64,18 +64,11 @@ for _event in ("new_objfile", "clear_objfiles", "exited"):
 
 
 def _arguments(addresses):
-    """Each argument as a CorvaneEventArg value, named after the argument,
-    or [index] where its name is empty, taken or cannot be read."""
+    """Each argument as a child, named after the argument (see
+    _argument_labels; "summary" is the name of the text's child, where there
+    is one)."""
     argument = gdb.lookup_type("CorvaneEventArg")
-    # "summary" is the name of the text's child, where there is one.
-    taken = {"summary"}
-    for index, address in enumerate(addresses):
-        name = _part(lambda: _escape(_qstring(address)[0]))
-        # Names in brackets are the indices' own, and one in <> could not be
-        # read, so that no two children share a name: IDEs address them by
-        # it.
-        label = name if name and name[0] not in "[<" and name not in taken else "[%d]" % index
-        taken.add(label)
+    for label, address in _argument_labels(addresses, {"summary"}):
         yield label, _child(address, argument)
 
 
@@ -159,11 +152,7 @@ class ArgumentsPrinter(EventPrinter):
     """QList<CorvaneEventArg>: its count, and the arguments in order."""
 
     def text(self):
-        try:
-            count = _qlist_count(self.address)[1]
-        except Exception as error:
-            return "QList<CorvaneEventArg> " + _unreadable(error)
-        return "QList<CorvaneEventArg> of %d argument%s" % (count, "" if count == 1 else "s")
+        return _arguments_text(self.address)
 
     def contents(self):
         return _arguments(_qlist_of(self.address, _argument_layout()[1], _limit()))

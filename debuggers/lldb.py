@@ -1,14 +1,27 @@
 # SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # ---- LLDB -----------------------------------------------------------------
-# The summaries and children of CorvaneEvent, CorvaneEventArg, EventHelper
-# and a QEvent that is a CorvaneEvent, in the type category "corvaneevent".
-# LLDB loads them when told, in ~/.lldbinit for instance:
-#   command script import <share>/<package>/lldb/corvaneevent_lldb.py
+# The summaries and children of CorvaneEvent, CorvaneEventArg, EventHelper,
+# QList<CorvaneEventArg> and a QEvent that is a CorvaneEvent, in the type
+# category "corvaneevent". LLDB loads them when told, in ~/.lldbinit for
+# instance:
+#   command script import <share>/<package>/lldb/<package>_lldb.py
 # They read memory only, so they need no debug information of the library.
-# The command corvane_registry prints the registry.
+# Pointers are left to LLDB, as gdb's printers leave them to gdb: a summary
+# of one would be printed in every frame line that takes it. The command
+# corvane_registry prints the registry.
+#
+# The Qt 5 and the Qt 6 build each install this file, with their own
+# layouts, under their own module name; with both imported, each value goes
+# to the module of the library that its process loaded, whichever was
+# imported last (and so registered the formatters last).
+
+import os
+import sys
 
 import lldb
+
+LIBRARY = "lib%s.so" % PACKAGE
 
 
 class LldbBackend(Backend):
@@ -50,6 +63,15 @@ class LldbBackend(Backend):
 _process = None
 
 
+def _library(target):
+    """This build's library as target loaded it, or None."""
+    for module in target.module_iter():
+        name = module.GetFileSpec().GetFilename() or ""
+        if name == LIBRARY or name.startswith(LIBRARY + "."):
+            return module
+    return None
+
+
 def _use(target):
     """Points the printers at the process of target."""
     global backend, _process
@@ -60,11 +82,41 @@ def _use(target):
     if key != _process:
         forget()
         _process = key
+        _complete_types(target)
+
+
+def _complete_types(target):
+    """Where LLDB knows the library's classes by name only (the library is
+    stripped, and its -dbgsym package not installed), adds the object file
+    installed beside it that describes them, so that expressions can use
+    them."""
+    library = _library(target)
+    if library is None or target.FindFirstType("CorvaneEvent").IsTypeComplete():
+        return
+    types = os.path.join(library.GetFileSpec().GetDirectory() or "", PACKAGE, "debug-types.o")
+    if os.path.isfile(types):
+        target.AddModule(types, None, None)
+
+
+def _front(target):
+    """The module of the front whose library target loaded: this one, or
+    the other Qt's where that one was imported too and its library is the
+    one loaded."""
+    here = sys.modules[__name__]
+    if _library(target) is not None:
+        return here
+    for module in list(sys.modules.values()):
+        if module is not here and getattr(module, "LLDB_FRONT", False) and module._library(target) is not None:
+            return module
+    return here
+
+
+LLDB_FRONT = True
 
 
 def _address_of(value):
     """Points the printers at value's process, and gives the address of the
-    object that value is, points or refers to."""
+    object that value is, or refers to."""
     _use(value.GetTarget())
     type_ = value.GetType()
     if type_.IsPointerType() or type_.IsReferenceType():
@@ -81,24 +133,13 @@ def _summary(text_of):
     return summary
 
 
-event_summary = _summary(_event_text)
-argument_summary = _summary(_argument_text)
-registry_summary = _summary(_registry_summary)
+_event_summary = _summary(_event_text)
+_argument_summary = _summary(_argument_text)
+_registry_summary_line = _summary(_registry_title)
+_arguments_summary = _summary(_arguments_text)
 
 
-def registry_command(debugger, command, result, internal_dict):
-    """corvane_registry: prints the EventHelper instance, read from memory
-    (also from a core file, and without the library's debug information)."""
-    try:
-        _use(debugger.GetSelectedTarget())
-        address = backend.data_symbol("EventHelper::_eventHelper")
-        instance = _word(address) if address is not None else 0
-        result.AppendMessage(_registry_summary(instance) if instance else "no registry")
-    except Exception as error:  # a message, never a traceback
-        result.AppendMessage(_unreadable(error))
-
-
-def qevent_summary(value, internal_dict):
+def _qevent_summary(value, internal_dict):
     """A QEvent that is a CorvaneEvent, told by its vtable, as the event."""
     try:
         address = _address_of(value.GetNonSyntheticValue())
@@ -107,50 +148,176 @@ def qevent_summary(value, internal_dict):
         return None
 
 
-class EventChildren:
-    """An event's arguments, in order, as CorvaneEventArg values: [0], [1], ..."""
+def _dispatched(name):
+    """The summary function called name, of the front of value's library."""
+    def summary(value, internal_dict):
+        return getattr(_front(value.GetTarget()), name)(value, internal_dict)
+    return summary
 
-    def __init__(self, value, internal_dict):
+
+event_summary = _dispatched("_event_summary")
+argument_summary = _dispatched("_argument_summary")
+registry_summary = _dispatched("_registry_summary_line")
+arguments_summary = _dispatched("_arguments_summary")
+qevent_summary = _dispatched("_qevent_summary")
+
+
+def registry_command(debugger, command, result, internal_dict):
+    """corvane_registry: prints the EventHelper instance, read from memory
+    (also from a core file, and without the library's debug information)."""
+    target = debugger.GetSelectedTarget()
+    _front(target)._print_registry(target, result)
+
+
+def _print_registry(target, result):
+    try:
+        _use(target)
+        address = backend.data_symbol("EventHelper::_eventHelper")
+        instance = _word(address) if address is not None else 0
+        result.AppendMessage(_registry_summary(instance) if instance else "no registry")
+    except Exception as error:  # a message, never a traceback
+        result.AppendMessage(_unreadable(error))
+
+
+class _Children:
+    """Children made by the front of the value's library, up to lldb's
+    limit and one more where there are more, so that lldb writes its own
+    "..." after the last it shows."""
+
+    def __init__(self, value):
         self.value = value
-        self.arguments = []
+        self.children = []
+        self.indices = {}
 
     def update(self):
-        self.arguments = []
         try:
-            address = _address_of(self.value)
-            argument = self.value.GetTarget().FindFirstType("CorvaneEventArg")
-            if argument.IsValid():
-                # One more than lldb shows, where there are more: lldb then
-                # writes its own "..." after the last it shows.
-                self.arguments = [(address, argument) for address in _event_arguments(address, _limit() + 1)]
-        except Exception:  # an argument list that cannot be read has no children; the summary says why
-            self.arguments = []
+            _use(self.value.GetTarget())
+            self.children = list(self.make(_address_of(self.value), _limit() + 1))
+        except Exception:  # a value that cannot be read has no children; its summary says why
+            self.children = []
+        self.indices = {child[0]: index for index, child in enumerate(self.children)}
         return False
 
     def num_children(self):
-        return len(self.arguments)
+        return len(self.children)
 
     def get_child_index(self, name):
-        try:
-            return int(name.strip("[]"))
-        except ValueError:
-            return -1
+        return self.indices.get(name, -1)
 
     def get_child_at_index(self, index):
-        if not 0 <= index < len(self.arguments):
+        if not 0 <= index < len(self.children):
             return None
-        address, argument = self.arguments[index]
-        return self.value.CreateValueFromAddress("[%d]" % index, address, argument)
+        try:
+            return self.child(*self.children[index])
+        except Exception:  # no child, rather than a traceback
+            return None
 
     def has_children(self):
         return True
 
+    def _argument_children(self, addresses):
+        argument = self.value.GetTarget().FindFirstType("CorvaneEventArg")
+        if argument.IsValid():
+            yield from ((label, address, argument) for label, address in _argument_labels(addresses))
+
+    def child(self, label, address, type_):
+        return self.value.CreateValueFromAddress(label, address, type_)
+
+
+class _EventChildren(_Children):
+    """An event's arguments, in order, named as gdb names them."""
+
+    def make(self, address, most):
+        return self._argument_children(_event_arguments(address, most))
+
+
+class _QEventChildren(_EventChildren):
+    """A QEvent's arguments where it is a CorvaneEvent; otherwise its own
+    members, as LLDB shows them."""
+
+    def update(self):
+        try:
+            _use(self.value.GetTarget())
+            ours = class_of(_address_of(self.value)) == "CorvaneEvent"
+        except Exception:  # not ours to describe
+            ours = False
+        self.members = None if ours else self.value.GetNonSyntheticValue()
+        return super().update() if ours else False
+
+    def num_children(self):
+        return super().num_children() if self.members is None else self.members.GetNumChildren()
+
+    def get_child_index(self, name):
+        return super().get_child_index(name) if self.members is None else self.members.GetIndexOfChildWithName(name)
+
+    def get_child_at_index(self, index):
+        return super().get_child_at_index(index) if self.members is None else self.members.GetChildAtIndex(index)
+
+
+class _ArgumentsChildren(_Children):
+    """A QList<CorvaneEventArg>'s arguments, as an event's."""
+
+    def make(self, address, most):
+        return self._argument_children(_qlist_of(address, _argument_layout()[1], most))
+
+
+class _RegistryChildren(_Children):
+    """The registry's event types, each with its listeners as its text,
+    within one budget for both (_registry_entries)."""
+
+    def make(self, address, most):
+        # The budget is lldb's limit, with no child more.
+        for label, text in _registry_lines(_registry_entries(address)[0]):
+            yield label, text, None
+
+    def child(self, label, text, _):
+        data = lldb.SBData.CreateDataFromCString(lldb.eByteOrderLittle, backend.pointer_size, text)
+        char = self.value.GetTarget().GetBasicType(lldb.eBasicTypeChar)
+        return self.value.CreateValueFromData(label, data, char.GetArrayType(len(text.encode("utf-8")) + 1))
+
+
+def _dispatched_children(name):
+    """A synthetic children provider that hands its calls to the class
+    called name of the front of the value's library."""
+
+    class Children:
+        def __init__(self, value, internal_dict):
+            self.impl = getattr(_front(value.GetTarget()), name)(value)
+
+        def update(self):
+            return self.impl.update()
+
+        def num_children(self):
+            return self.impl.num_children()
+
+        def get_child_index(self, child_name):
+            return self.impl.get_child_index(child_name)
+
+        def get_child_at_index(self, index):
+            return self.impl.get_child_at_index(index)
+
+        def has_children(self):
+            return True
+
+    return Children
+
+
+EventChildren = _dispatched_children("_EventChildren")
+QEventChildren = _dispatched_children("_QEventChildren")
+ArgumentsChildren = _dispatched_children("_ArgumentsChildren")
+RegistryChildren = _dispatched_children("_RegistryChildren")
+
 
 def __lldb_init_module(debugger, internal_dict):
     module = __name__
-    for type_name, function in (("CorvaneEvent", "event_summary"), ("CorvaneEventArg", "argument_summary"),
-                                ("EventHelper", "registry_summary"), ("QEvent", "qevent_summary")):
-        debugger.HandleCommand('type summary add -w corvaneevent -F %s.%s "%s"' % (module, function, type_name))
-    debugger.HandleCommand('type synthetic add -w corvaneevent -l %s.EventChildren "CorvaneEvent"' % module)
+    for type_name, summary, children in (("CorvaneEvent", "event_summary", "EventChildren"),
+                                         ("CorvaneEventArg", "argument_summary", None),
+                                         ("EventHelper", "registry_summary", "RegistryChildren"),
+                                         ("QList<CorvaneEventArg>", "arguments_summary", "ArgumentsChildren"),
+                                         ("QEvent", "qevent_summary", "QEventChildren")):
+        # -e: the children too, for a value or a reference; -p: pointers are LLDB's.
+        debugger.HandleCommand('type summary add -w corvaneevent -e -p -F %s.%s "%s"' % (module, summary, type_name))
+        if children:
+            debugger.HandleCommand('type synthetic add -w corvaneevent -p -l %s.%s "%s"' % (module, children, type_name))
     debugger.HandleCommand("type category enable corvaneevent")
     debugger.HandleCommand("command script add -o -f %s.registry_command corvane_registry" % module)

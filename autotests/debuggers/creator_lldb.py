@@ -8,6 +8,7 @@
 # (script exec(...)), with CORVANE_CREATOR_BRIDGE, CORVANE_TEST_DIR,
 # CORVANE_EXTRA_HELPERS and CORVANE_SUBJECT in the environment.
 
+import inspect
 import os
 import sys
 import threading
@@ -19,7 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
 import lldbbridge  # noqa: E402
-from creator_view import print_items  # noqa: E402
+from creator_view import expanded, print_items  # noqa: E402
 
 
 class Stopper(lldbbridge.Tester):
@@ -35,13 +36,15 @@ class Stopper(lldbbridge.Tester):
         self.target = self.debugger.CreateTarget(binary, None, None, True, error)
         self.target.BreakpointCreateByName("corvane_stop_here")
         self.report = self.reports.append
-        worker = threading.Thread(target=self.testLoop, args=[arguments, 0])
+        # Qt Creator 9's testLoop takes the arguments alone, later ones more.
+        parameters = len(inspect.signature(self.testLoop).parameters)
+        worker = threading.Thread(target=self.testLoop, args=[arguments, 0][:parameters])
         worker.start()
         worker.join(60)
 
 
 arguments = {"token": 2, "fancy": 1, "autoderef": 1, "dyntype": 1, "qobjectnames": 1, "passexceptions": 0,
              "stringcutoff": 10000, "displaystringlimit": 100, "partialvar": "",
-             "expanded": ["local", "local.alarm", "local.unnamed", "local.registry"]}
+             "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"])}
 stopper = Stopper(os.environ["CORVANE_SUBJECT"], arguments)
 print_items("".join(report for report in stopper.reports if "result={token=\"2\"" in report))

@@ -54,3 +54,16 @@ def print_items(text):
         for _, child in field(item, "children") or []:
             print("  %s = %s" % (field(child, "name"), shown(child)))
     print("@@@ end")
+
+
+def expanded(inames):
+    """The items to expand, as the Qt Creator of the bridge sends them:
+    Qt Creator 9 a list of inames, later ones a map of each iname to the
+    most children to show (100 at first, as Qt Creator asks)."""
+    import inspect
+
+    from dumper import DumperBase
+
+    if "set(args.get('expanded'" in inspect.getsource(DumperBase.setVariableFetchingOptions):
+        return list(inames)
+    return {iname: 100 for iname in inames}

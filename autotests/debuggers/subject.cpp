@@ -90,8 +90,9 @@ int main()
             registry->RegisterListener(&crowded[listener], QEvent::Type(QEvent::User + 100 + type));
         }
     }
-    // An event that is not a CorvaneEvent.
+    // An event that is not a CorvaneEvent, and a reference to one that is.
     QEvent plain(QEvent::User);
+    CorvaneEvent &held = alarm;
 
     quint32 noise = 12345;
     for (int i = 0; i < 512; ++i) {
@@ -112,7 +113,7 @@ int main()
     corvane_large = &large;
 
     corvane_stop_here(&alarm, &alarm, &opened, &unnamed, alarm.getArgument(QStringLiteral("text")), EventHelper::GetInstance());
-    asm volatile("" : : "r"(&summarised), "r"(&plain) : "memory");
+    asm volatile("" : : "r"(&summarised), "r"(&plain), "r"(&held) : "memory");
     std::free(reused);
     EventHelper::Kill();
     return 0;
