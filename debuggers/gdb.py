@@ -161,17 +161,10 @@ class ArgumentsPrinter(EventPrinter):
 class RegistryPrinter(_Container):
     """EventHelper: each event type by name, with its listeners in registration order."""
 
-    # Qt Creator's gdb bridge, with gdb's printers on, would show each type's
-    # listeners through its own QVector helper, as no items: there the
-    # registry is its text, a line for each type.
-    in_creator = "gdbbridge" in sys.modules
-
     def text(self):
-        return _registry_summary(self.address) if self.in_creator else _registry_title(self.address)
+        return _registry_title(self.address)
 
     def contents(self):
-        if self.in_creator:
-            return
         shown, count = _registry_entries(self.address)
         names = _event_names(number for number, _, _ in shown)
         # The table's value type, QVector<QObject*>.
@@ -225,8 +218,20 @@ class Printers(gdb.printing.PrettyPrinter):
                           "QList<CorvaneEventArg>": ArgumentsPrinter}
         super().__init__("corvaneevent", [_Subprinter(name, self) for name in self._printers])
 
+    # Qt Creator's gdb bridge, with "Load system GDB pretty printers" on,
+    # takes gdb's printers one by one in place of its helpers for the same
+    # types, the library's own among them (creator.py), which show more: it
+    # finds none here, so that it shows what its defaults show.
+    @property
+    def subprinters(self):
+        return [] if "gdbbridge" in sys.modules else self._subprinters
+
+    @subprinters.setter
+    def subprinters(self, subprinters):
+        self._subprinters = subprinters
+
     def _enabled(self, name):
-        return any(sub.enabled for sub in self.subprinters if sub.name == name)
+        return any(sub.enabled for sub in self._subprinters if sub.name == name)
 
     def _printer(self, type_, address):
         if type_.code != gdb.TYPE_CODE_STRUCT:

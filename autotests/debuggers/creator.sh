@@ -52,7 +52,8 @@ for run in "${runs[@]}"; do
     libraries=$prefix/$libdir extra=
     [ "$library" = stripped ] && libraries=$work/stripped
     [ "$library" = stripped ] || [ "$kind" = lldb ] && extra=$helpers
-    expected=$here/expected-creator-${printers/extra/off}.txt
+    # With gdb's printers on, Qt Creator shows what its defaults show.
+    expected=$here/expected-creator.txt
     sed "s/@OPAQUE@/$opaque/" "$expected" > "$work/expected-$printers-$library.txt"
     # A minted type's name is in the library's debug information.
     [ "$library" = stripped ] && sed -i 's/doorOpened (65451)/65451/' "$work/expected-$printers-$library.txt"
