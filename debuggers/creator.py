@@ -31,6 +31,15 @@ class CreatorBackend(Backend):
     def read(self, address, count):
         return self.d.readRawMemory(address, count)
 
+    def limit(self):
+        """Qt Creator's own limit for the item's children: the count it
+        asks for where it sends one for each expanded item (Qt Creator 10
+        and later), else the most its own container helpers show."""
+        expanded = getattr(self.d, "expandedINames", None)
+        if isinstance(expanded, dict) and isinstance(expanded.get(self.d.currentIName), int):
+            return expanded[self.d.currentIName]
+        return 10000
+
     def data_symbol(self, name):
         target = getattr(self.d, "target", None)
         if target is not None:  # the LLDB bridge: the symbol, also of a stripped library
@@ -73,14 +82,17 @@ def _creator_dump(d, value, dump):
             _creator_item(d, _unreadable(error), None)
 
 
-def _creator_item(d, text, type_name, children=()):
-    """The current item: text as its value, children (name, value text) below."""
+def _creator_item(d, text, type_name, children=(), count=None):
+    """The current item: text as its value, children (name, value text)
+    below, of count in all: where there are more than those, Qt Creator
+    ends them with its own marker of a cut list."""
+    count = len(children) if count is None else count
     d.putValue(d.hexencode(text), "utf8:1:0")
     if type_name:
         d.putType(type_name)
-    d.putNumChild(len(children))
+    d.putNumChild(count)
     if children and d.isExpanded():
-        with Children(d):
+        with Children(d, count, maxNumChild=len(children)):
             for index, (name, child) in enumerate(children):
                 # Named as the argument, whatever its text; kept apart by
                 # its place.
@@ -93,18 +105,20 @@ def _creator_event(d, address):
     value_offset = _argument_layout()[0]
     try:
         arguments = _event_arguments(address, _limit())
+        count = _qlist_count(address + _event_layout()[1])[1]
     except Exception:  # the summary says why
-        arguments = []
+        arguments, count = [], 0
     children = [(_part(lambda: _qstring(argument)[0]), _part(_qvariant, argument + value_offset)) for argument in arguments]
-    _creator_item(d, _part(_event_text, address), "CorvaneEvent", children)
+    _creator_item(d, _part(_event_text, address), "CorvaneEvent", children, count)
 
 
 def _creator_registry(d, address):
     try:
-        children = _registry_lines(_registry_entries(address)[0])
+        shown, count = _registry_entries(address)
+        children = _registry_lines(shown)
     except Exception:  # the summary says why
-        children = []
-    _creator_item(d, _registry_title(address), "EventHelper", children)
+        children, count = [], 0
+    _creator_item(d, _registry_title(address), "EventHelper", children, count)
 
 
 def qdump__CorvaneEvent(d, value):

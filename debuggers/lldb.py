@@ -82,20 +82,37 @@ def _use(target):
     if key != _process:
         forget()
         _process = key
-        _complete_types(target)
 
 
 def _complete_types(target):
     """Where LLDB knows the library's classes by name only (the library is
     stripped, and its -dbgsym package not installed), adds the object file
-    installed beside it that describes them, so that expressions can use
-    them."""
+    installed beside it that describes them, loaded at no address, so that
+    expressions can use them."""
     library = _library(target)
-    if library is None or target.FindFirstType("CorvaneEvent").IsTypeComplete():
+    if library is None:
         return
     types = os.path.join(library.GetFileSpec().GetDirectory() or "", PACKAGE, "debug-types.o")
-    if os.path.isfile(types):
+    if not os.path.isfile(types) or any(module.GetFileSpec().fullpath == types for module in target.module_iter()):
+        return
+    if not target.FindFirstType("CorvaneEvent").IsTypeComplete():
         target.AddModule(types, None, None)
+
+
+class StopHook:
+    """At each stop, before any command needs them, completes the classes
+    of the library that the process loaded (_complete_types)."""
+
+    def __init__(self, target, extra_args, internal_dict):
+        pass
+
+    def handle_stop(self, exe_ctx, stream):
+        try:
+            target = exe_ctx.GetTarget()
+            _front(target)._complete_types(target)
+        except Exception:  # the classes stay as they are
+            pass
+        return True
 
 
 def _front(target):
@@ -140,12 +157,13 @@ _arguments_summary = _summary(_arguments_text)
 
 
 def _qevent_summary(value, internal_dict):
-    """A QEvent that is a CorvaneEvent, told by its vtable, as the event."""
+    """A QEvent that is a CorvaneEvent, told by its vtable, as the event;
+    any other without a summary."""
     try:
         address = _address_of(value.GetNonSyntheticValue())
-        return _part(_event_text, address) if class_of(address) == "CorvaneEvent" else None
+        return _part(_event_text, address) if class_of(address) == "CorvaneEvent" else ""
     except Exception:  # not ours to describe
-        return None
+        return ""
 
 
 def _dispatched(name):
@@ -271,9 +289,12 @@ class _RegistryChildren(_Children):
             yield label, text, None
 
     def child(self, label, text, _):
-        data = lldb.SBData.CreateDataFromCString(lldb.eByteOrderLittle, backend.pointer_size, text)
+        # The text, as a string of its own: no type of the program's holds it.
+        text = text.encode("utf-8") + b"\0"
+        data = lldb.SBData()
+        data.SetData(lldb.SBError(), text, lldb.eByteOrderLittle, backend.pointer_size)
         char = self.value.GetTarget().GetBasicType(lldb.eBasicTypeChar)
-        return self.value.CreateValueFromData(label, data, char.GetArrayType(len(text.encode("utf-8")) + 1))
+        return self.value.CreateValueFromData(label, data, char.GetArrayType(len(text)))
 
 
 def _dispatched_children(name):
@@ -315,9 +336,13 @@ def __lldb_init_module(debugger, internal_dict):
                                          ("EventHelper", "registry_summary", "RegistryChildren"),
                                          ("QList<CorvaneEventArg>", "arguments_summary", "ArgumentsChildren"),
                                          ("QEvent", "qevent_summary", "QEventChildren")):
-        # -e: the children too, for a value or a reference; -p: pointers are LLDB's.
-        debugger.HandleCommand('type summary add -w corvaneevent -e -p -F %s.%s "%s"' % (module, summary, type_name))
+        # -p: pointers are LLDB's; -e: the children too, for a value or a reference.
+        expand = " -e" if children else ""
+        debugger.HandleCommand('type summary add -w corvaneevent -p%s -F %s.%s "%s"' % (expand, module, summary, type_name))
         if children:
             debugger.HandleCommand('type synthetic add -w corvaneevent -p -l %s.%s "%s"' % (module, children, type_name))
     debugger.HandleCommand("type category enable corvaneevent")
+    # Without a target yet, as in ~/.lldbinit, the hook goes to LLDB's
+    # dummy target, from which every new target takes it.
+    debugger.HandleCommand("target stop-hook add -P %s.StopHook" % module)
     debugger.HandleCommand("command script add -o -f %s.registry_command corvane_registry" % module)

@@ -32,9 +32,15 @@ if ! "$lldb" -b -o "script import lldb; print('python ' + 'works')" 2>&1 | grep 
     exit 77
 fi
 
+# A stripped copy of the library, with the classes' debug information beside
+# it, as the packages install them.
 mkdir -p "$work/stripped"
 cp -L "$prefix/$libdir"/lib*.so.1 "$work/stripped/"
 strip --strip-unneeded "$work/stripped"/lib*.so.1
+for types in "$prefix/$libdir"/*/debug-types.o; do
+    mkdir -p "$work/stripped/$(basename "$(dirname "$types")")"
+    cp "$types" "$work/stripped/$(basename "$(dirname "$types")")/"
+done
 
 # printed LOG: what LLDB printed between the markers, addresses left out.
 printed() {
@@ -42,7 +48,7 @@ printed() {
         | grep -v -e '^(lldb) ' -e '^error: .*DW_TAG' -e '^\*\*\* ' | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'
 }
 in_lldb=(env -u LANG -u LANGUAGE LC_ALL=C.UTF-8 timeout 120 "$lldb" -b -o "settings set interpreter.stop-command-source-on-error false")
-caller="script lldb.debugger.GetSelectedTarget().GetProcess().GetSelectedThread().SetSelectedFrame(1)"
+caller="script _ = lldb.debugger.GetSelectedTarget().GetProcess().GetSelectedThread().SetSelectedFrame(1)"
 
 status=0
 for run in built:own stripped:own built:other,own built:own,other; do
@@ -64,8 +70,8 @@ for run in built:own stripped:own built:other,own built:own,other; do
     "${in_lldb[@]}" "${importing[@]}" -o "env LD_LIBRARY_PATH=$libraries" \
         -o "settings set target.max-children-count 256" \
         -o "b corvane_stop_here" -o run -o "script print('@@@ printed')" \
-        -o "frame variable *alarm *opened *unnamed *argument *delivered *registry" \
-        -o "$caller" -o "frame variable alarm held plain alarm._arguments" \
+        -o "expr -- *alarm" -o "expr -- *opened" -o "expr -- *argument" -o "expr -- *registry" \
+        -o "$caller" -o "frame variable alarm held unnamed plain" -o "expr -- alarm._arguments" \
         -o corvane_registry -o "script print('@@@ end')" -o kill "$subject" > "$log" 2>&1
     if ! diff -u "$work/expected-$library.txt" <(printed "$log"); then
         echo "LLDB printed otherwise with the library $library, importing $imports; all it printed:"
@@ -77,7 +83,7 @@ done
 # More arguments than the limit: as many shown, then lldb's "...".
 "${in_lldb[@]}" -o "command script import $formatters" -o "env LD_LIBRARY_PATH=$prefix/$libdir" \
     -o "settings set target.max-children-count 12" -o "b corvane_stop_here" -o run -o "script print('@@@ printed')" \
-    -o "frame variable *alarm" -o "script print('@@@ end')" -o kill "$subject" > "$work/cut.log" 2>&1
+    -o "expr -- *alarm" -o "script print('@@@ end')" -o kill "$subject" > "$work/cut.log" 2>&1
 if ! diff -u "$(dirname "$expected")/expected-lldb-cut.txt" <(printed "$work/cut.log"); then
     echo "LLDB printed otherwise under a limit of 12 children; all it printed:"
     cat "$work/cut.log"
