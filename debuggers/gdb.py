@@ -95,19 +95,48 @@ class _TextPrinter:
         return self.text
 
 
+def _driven_by_mi():
+    """Whether gdb runs as an IDE's back end, started with its MI
+    interpreter (--interpreter=mi, -i mi, as VS Code, CLion and Qt Creator
+    start it), as its command line tells."""
+    try:
+        with open("/proc/self/cmdline", "rb") as command_line:
+            arguments = command_line.read().split(b"\0")
+    except OSError:  # not Linux: as a console
+        return False
+    for index, argument in enumerate(arguments):
+        option, _, value = argument.partition(b"=")
+        if option in (b"-i", b"--interpreter", b"-interpreter") and not value and index + 1 < len(arguments):
+            value = arguments[index + 1]
+        if option in (b"-i", b"--interpreter", b"-interpreter") and value.startswith(b"mi"):
+            return True
+    return False
+
+
+# In an IDE's variables view, a pointer to an event or to the registry
+# expands to what it points at, and a type's listeners to each listener; in
+# gdb's console, a pointer stays an address (else every frame line that
+# takes one would print the object) and listeners a list.
+_MI = _driven_by_mi()
+# gdb 13's MI never asks a value with children for its text (it shows
+# {...}), gdb 16's does: only there do listeners come as children too.
+_MI_ASKS_TEXT = int(gdb.VERSION.split(".")[0]) >= 16
+
+
 class _Printer:
     """A printer of the object at address, of type type_ (or one that
-    stands for it)."""
+    stands for it); of a pointer to it where pointer is given."""
 
     told = False
 
-    def __init__(self, address, type_):
+    def __init__(self, address, type_, pointer=None):
         self.address = address
         self.type = type_.unqualified()
+        self.pointer = pointer
 
     def to_string(self):
         self.told = True
-        return self.text()
+        return self.text() if self.pointer is None else "%#x %s" % (self.pointer, self.text())
 
 
 class _Container(_Printer):
@@ -193,6 +222,24 @@ def _listeners_shown(address):
     return text + "..." if last and not text.endswith("...}") else text
 
 
+class ListenersPrinter(_TextPrinter):
+    """One event type's listeners, in MI: their text, and each listener as
+    a child."""
+
+    def __init__(self, address, vector):
+        super().__init__(_listeners_shown(address))
+        self.address = address
+        self.listener = vector.template_argument(0).target()
+
+    def children(self):
+        try:
+            listeners, _ = _qvector_of_pointers(self.address, _listed.get(self.address, (None, False))[0])
+        except Exception:  # the text says why
+            return
+        for index, listener in enumerate(listeners):
+            yield "[%d]" % index, _child(listener, self.listener)
+
+
 class _Subprinter(gdb.printing.SubPrettyPrinter):
     """One type's printer, which tools that take gdb's printers one by one
     (Qt Creator, with its system printers on) call through gen_printer()."""
@@ -247,8 +294,21 @@ class Printers(gdb.printing.PrettyPrinter):
             return _TextPrinter(printer.text()) if text_only else printer
         # QVector is QList on Qt 6.
         if tag in ("QVector<QObject*>", "QList<QObject*>") and text_only:
-            return _TextPrinter(_listeners_shown(address))
+            return ListenersPrinter(address, type_) if _MI and _MI_ASKS_TEXT else _TextPrinter(_listeners_shown(address))
         return None
+
+    def _pointer_printer(self, value):
+        """In MI, the printer of a pointer to an event or to the registry:
+        its address and the object's text, and the object's children; or
+        None."""
+        target = value.type.strip_typedefs().target()
+        address = int(value)
+        if not address or target.code != gdb.TYPE_CODE_STRUCT or target.unqualified().tag not in ("CorvaneEvent", "QEvent", "EventHelper"):
+            return None
+        printer = self._printer(target.unqualified(), address)
+        if printer is not None:
+            printer.pointer = address
+        return printer
 
     def _child_printer(self, value):
         """The printer of a child that _child() made, or None."""
@@ -256,6 +316,8 @@ class Printers(gdb.printing.PrettyPrinter):
         if not str(target).startswith(_TEXT_ONLY):
             return None
         address = int(value)
+        if target.unqualified().tag == "QObject":  # a listener, shown by its address
+            return _TextPrinter(_listener_text(address))
         try:
             _bytes(address, target.sizeof)
         except Exception as error:
@@ -266,12 +328,13 @@ class Printers(gdb.printing.PrettyPrinter):
         if not self.enabled:
             return None
         try:
-            # Pointers are left to gdb: a printer for them would expand the
-            # object in every frame line and print of the pointer.
+            type_ = value.type.strip_typedefs()
+            if type_.code == gdb.TYPE_CODE_PTR:
+                if value.address is None and str(type_.target()).startswith(_TEXT_ONLY):
+                    return self._child_printer(value)
+                return self._pointer_printer(value) if _MI else None
             if value.address is not None:
-                return self._printer(value.type.strip_typedefs(), int(value.address))
-            if value.type.code == gdb.TYPE_CODE_PTR:
-                return self._child_printer(value)
+                return self._printer(type_, int(value.address))
         except Exception:  # no printer, rather than an error in gdb's own print
             pass
         return None

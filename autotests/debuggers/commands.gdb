@@ -7,4 +7,5 @@ print *opened
 print *unnamed
 print *argument
 print $corvane_registry()
+print alarm
 echo @@@ end\n

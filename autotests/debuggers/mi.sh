@@ -36,6 +36,13 @@ commands='-enable-pretty-printing
 -var-list-children --all-values broken-registry
 -var-create broken-list * "*(QList<CorvaneEventArg> *) corvane_garbage[2]"
 -var-list-children --all-values broken-list
+-var-create alarm-pointer * alarm
+-var-list-children --all-values alarm-pointer
+-var-create delivered-pointer * delivered
+-var-list-children --all-values delivered-pointer
+-var-create registry-pointer * registry
+-var-list-children --all-values registry-pointer
+-var-list-children --all-values "registry.alarmEvent (65475)"
 -var-create whole * *corvane_large
 -var-list-children whole
 -var-create hurt * *corvane_large
@@ -56,7 +63,11 @@ checks=(
     'an argument by name|name="event.severity",exp="severity",numchild="0",value="\\"severity\\" = 3"'
     'an argument without a name, by its index|exp="\[0\]",numchild="0",value="\\"\\" = \\"no name\\\\177\\""'
     "the registry's summary|$(summary registry 'EventHelper, 4 event types')"
-    'an event type with its listeners|exp="alarmEvent \(65475\)",numchild="0",value="\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}"'
+    'an event type with its listeners|exp="alarmEvent \(65475\)",numchild="[0-9]+",value="\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\}"'
+    'a pointer to an event, expanded|(name="alarm-pointer",numchild="0",value="0x[0-9a-f]+ CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1"|name="alarm-pointer.summary",exp="summary",numchild="0",value="CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1")'
+    'a pointer to an event, its arguments|name="alarm-pointer.severity",exp="severity",numchild="0",value="\\"severity\\" = 3"'
+    'a QEvent pointer to an event, its arguments|name="delivered-pointer.severity",exp="severity"'
+    "a pointer to the registry, expanded|name=\"registry-pointer.alarmEvent \\(65475\\)\""
     "a QList<CorvaneEventArg>|$(summary arguments 'QList<CorvaneEventArg> of 13 arguments')"
     'more arguments than asked for|name="arguments.severity".*has_more="1"'
     'a name taken once|exp="n",numchild="0",value="\\"n\\" = 1"'
@@ -67,6 +78,11 @@ checks=(
     "a QList<CorvaneEventArg> in bytes never written|$(summary broken-list 'QList<CorvaneEventArg> <unreadable: [^"]+>')"
     'an argument made unreadable, after a step|^\^done,changelist=.*name="hurt.long",[^}]*value="<unreadable: Cannot access memory at address 0x41>"'
 )
+# From gdb 16 on, whose MI asks a value with children for its text, a
+# type's listeners are children too.
+if [ "$("$gdb" --version | grep -oE '[0-9]+\.[0-9]+' | head -n 1 | cut -d. -f1)" -ge 16 ]; then
+    checks+=('a listener, as a child of its event type|name="registry.alarmEvent \(65475\).\[0\]",exp="\[0\]",numchild="0",value="0x[0-9a-f]+ <subject::Listener>"')
+fi
 # Text outside ASCII: escaped by the printers where the charset cannot show
 # it, else in UTF-8, which MI writes as octal escapes.
 label_POSIX='exp="label",numchild="0",value="\\"label\\" = \\"Gr\\\\366\\\\337e \\\\x2713\\""'
