@@ -125,14 +125,14 @@ _MI_ASKS_TEXT = int(gdb.VERSION.split(".")[0]) >= 16
 
 class _Printer:
     """A printer of the object at address, of type type_ (or one that
-    stands for it); of a pointer to it where pointer is given."""
+    stands for it); of a pointer to it where pointer is set."""
 
     told = False
+    pointer = None
 
-    def __init__(self, address, type_, pointer=None):
+    def __init__(self, address, type_):
         self.address = address
         self.type = type_.unqualified()
-        self.pointer = pointer
 
     def to_string(self):
         self.told = True
@@ -311,10 +311,8 @@ class Printers(gdb.printing.PrettyPrinter):
         return printer
 
     def _child_printer(self, value):
-        """The printer of a child that _child() made, or None."""
+        """The printer of a child that _child() made."""
         target = value.type.target()
-        if not str(target).startswith(_TEXT_ONLY):
-            return None
         address = int(value)
         if target.unqualified().tag == "QObject":  # a listener, shown by its address
             return _TextPrinter(_listener_text(address))

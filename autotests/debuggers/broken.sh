@@ -56,6 +56,7 @@ cases=(
     "a registry, set print elements unlimited|environment CORVANE_CROWDED=300x1|set print elements unlimited;;print \$corvane_registry()|^\\\$1 = EventHelper, 304 event types = \\{keyPressEvent .*, 1399 = 0x[0-9a-f]+ <QObject>, doorOpened .*alarmEvent \\(65475\\) = \\{0x[0-9a-f]+ <subject::Listener>, 0x[0-9a-f]+ <QObject>\\}\\}$"
     "an event, set print elements unlimited|set print elements unlimited|print *alarm|, 13 arguments, cursor 1 = \\{\"severity\" = 3, .*\"opaque\" = <[^>]+>\\}$"
     "a listener list's size broken|poke(_array_size_field(_registry_entries(registry)[0][-1][1]), 0x7fffffff)|print \$corvane_registry()|updateWatcher \\(65457\\) = 0x[0-9a-f]+ <QObject>, alarmEvent \\(65475\\) = <unreadable: size 2147483647>\\}$"
+    "an empty registry|poke((registry, 'long'), 0) if QT_MAJOR_VERSION == 6 else (poke(_qmap_layout(registry, _pointer_size())[0], 0), poke((_word(registry) + 8 + _pointer_size(), 'long'), 0))|print \$corvane_registry()|^\\\$1 = EventHelper, 0 event types$"
     "a plain QEvent, not a CorvaneEvent||up;;print plain|^\\\$1 = (<incomplete type>|\\{_vptr\\.QEvent = .*\\})$"
     "large: as many elements as gdb prints||print *corvane_large|\"long\" = \"x{200}\"\\.\\.\\., (\"n\" = [0-9]+, ){198}\"n\" = 199\\.\\.\\.\\}$"
     "large: set print elements 4|set print elements 4|print *corvane_large|= \\{\"long\" = \"xxxx\"\\.\\.\\., \"n\" = 1, \"n\" = 2, \"n\" = 3\\.\\.\\.\\}$"
