@@ -66,6 +66,10 @@ for run in "${runs[@]}"; do
         "${in_locale[@]}" CORVANE_EXTRA_HELPERS="$extra" LD_LIBRARY_PATH="$libraries" timeout 120 "$debugger" -b \
             -o "script exec(open('$here/creator_lldb.py').read())" > "$log" 2>&1
     fi
+    if grep -aq '^@@@ skipped: ' "$log"; then
+        sed -n 's/^@@@ skipped: /skipped: /p' "$log" | head -n 1
+        exit 77
+    fi
     if ! diff -u "$work/expected-$printers-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$log" | sed -e '1d' -e '$d' \
             | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
         echo "Qt Creator's $kind bridge showed otherwise ($printers, library $library); all it printed:"

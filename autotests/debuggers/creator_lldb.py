@@ -36,9 +36,7 @@ class Stopper(lldbbridge.Tester):
         self.target = self.debugger.CreateTarget(binary, None, None, True, error)
         self.target.BreakpointCreateByName("corvane_stop_here")
         self.report = self.reports.append
-        # Qt Creator 9's testLoop takes the arguments alone, later ones more.
-        parameters = len(inspect.signature(self.testLoop).parameters)
-        worker = threading.Thread(target=self.testLoop, args=[arguments, 0][:parameters])
+        worker = threading.Thread(target=self.testLoop, args=[arguments, 0])
         worker.start()
         worker.join(60)
 
@@ -46,5 +44,11 @@ class Stopper(lldbbridge.Tester):
 arguments = {"token": 2, "fancy": 1, "autoderef": 1, "dyntype": 1, "qobjectnames": 1, "passexceptions": 0,
              "stringcutoff": 10000, "displaystringlimit": 100, "partialvar": "",
              "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"])}
+# Qt Creator 9's test loop (it takes the arguments alone) waits for the stop
+# on the debugger's own listener, which never hears of it from this thread:
+# it would report nothing.
+if len(inspect.signature(lldbbridge.Tester.testLoop).parameters) < 3:
+    print("@@@ skipped: Qt Creator 9's LLDB bridge cannot be driven headless (its test loop never sees the stop)")
+    sys.exit(0)
 stopper = Stopper(os.environ["CORVANE_SUBJECT"], arguments)
 print_items("".join(report for report in stopper.reports if "result={token=\"2\"" in report))
