@@ -40,6 +40,10 @@ class CreatorBackend(Backend):
             return expanded[self.d.currentIName]
         return 10000
 
+    def text_limit(self):
+        """Qt Creator's own limit for a text it shows."""
+        return getattr(self.d, "displayStringLimit", 100)
+
     def data_symbol(self, name):
         target = getattr(self.d, "target", None)
         if target is not None:  # the LLDB bridge: the symbol, also of a stripped library

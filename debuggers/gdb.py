@@ -42,6 +42,17 @@ class GdbBackend(Backend):
         limit = gdb.parameter("print elements")
         return 0 if limit is None else limit
 
+    def text_limit(self):
+        # gdb 14 and later have a limit of their own for characters, which
+        # follows print elements unless set.
+        try:
+            limit = gdb.parameter("print characters")
+        except RuntimeError:  # gdb 13
+            return self.limit()
+        if limit == "elements":
+            return self.limit()
+        return 0 if limit is None else limit
+
     def encoding(self):
         return gdb.host_charset()
 

@@ -43,4 +43,9 @@ with contextlib.redirect_stdout(output):
 
 
 print_items(output.getvalue())
+# gdb's own print after the bridge's, with a small limit: the printers read
+# through gdb again, within its limit (where they are on).
+gdb.execute("set print elements 4")
+print("@@@ console")
+print(gdb.execute("print *alarm", to_string=True).strip())
 gdb.execute("kill")

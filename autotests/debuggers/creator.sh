@@ -46,6 +46,18 @@ if [ "$kind" = gdb ]; then
 else
     runs=(extra:built extra:stripped)
 fi
+# run_bridge PRINTERS LIBRARIES EXTRA: the bridge's answer, as creator*.py print it.
+run_bridge() {
+    if [ "$kind" = gdb ]; then
+        "${in_locale[@]}" CORVANE_SYSTEM_PRINTERS=$1 CORVANE_EXTRA_HELPERS="$3" timeout 120 "$debugger" -batch -nx \
+            -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load" \
+            -ex "set environment LD_LIBRARY_PATH=$2" -x "$here/creator.py" "$subject"
+    else
+        "${in_locale[@]}" CORVANE_EXTRA_HELPERS="$3" LD_LIBRARY_PATH="$2" timeout 120 "$debugger" -b \
+            -o "script exec(open('$here/creator_lldb.py').read())"
+    fi
+}
+
 status=0
 for run in "${runs[@]}"; do
     printers=${run%%:*} library=${run#*:}
@@ -58,14 +70,7 @@ for run in "${runs[@]}"; do
     # A minted type's name is in the library's debug information.
     [ "$library" = stripped ] && sed -i 's/doorOpened (65451)/65451/' "$work/expected-$printers-$library.txt"
     log=$work/$printers-$library.log
-    if [ "$kind" = gdb ]; then
-        "${in_locale[@]}" CORVANE_SYSTEM_PRINTERS=$printers CORVANE_EXTRA_HELPERS="$extra" timeout 120 "$debugger" -batch -nx \
-            -iex "set auto-load safe-path $prefix" -iex "set auto-load scripts-directory $prefix/share/gdb/auto-load" \
-            -ex "set environment LD_LIBRARY_PATH=$libraries" -x "$here/creator.py" "$subject" > "$log" 2>&1
-    else
-        "${in_locale[@]}" CORVANE_EXTRA_HELPERS="$extra" LD_LIBRARY_PATH="$libraries" timeout 120 "$debugger" -b \
-            -o "script exec(open('$here/creator_lldb.py').read())" > "$log" 2>&1
-    fi
+    run_bridge "$printers" "$libraries" "$extra" > "$log" 2>&1
     if grep -aq '^@@@ skipped: ' "$log"; then
         sed -n 's/^@@@ skipped: /skipped: /p' "$log" | head -n 1
         exit 77
@@ -76,6 +81,26 @@ for run in "${runs[@]}"; do
         cat "$log"
         status=1
     fi
+    # Where gdb's printers are on, its own print after the bridge's keeps gdb's limit.
+    if [ "$printers" = on ] && ! grep -aA1 '^@@@ console$' "$log" | grep -Eq '^\$1 = CorvaneEvent alarmEvent \(65475\), 13 arguments, cursor 1 = \{"seve"\.\.\. = 3, "coun"\.\.\. = 7, "big" = 4000000000, "offs"\.\.\. = -5000000000\.\.\.\}$'; then
+        echo "gdb's own print after Qt Creator's bridge did not keep its limit of 4 elements; all it printed:"
+        cat "$log"
+        status=1
+    fi
 done
+# Qt Creator's own limit, where it sends one (from Qt Creator 10 on): an
+# event of 13 arguments shows 5 of them, then Qt Creator's own marker of
+# more ("<load more>"), and their names in full.
+if ! grep -q "set(args.get('expanded'" "$bridge/dumper.py"; then
+    log=$work/limit.log
+    CORVANE_CHILDREN=5 run_bridge off "$prefix/$libdir" "$([ "$kind" = lldb ] && echo "$helpers")" > "$log" 2>&1
+    shown=$(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$log" | awk '/^local\./ { item = $1 } item == "local.alarm:" && /^  / { sub(/^  /, ""); sub(/ = .*/, ""); print }' \
+        | tr '\n' '|')
+    if ! grep -Eq '^severity\|count\|big\|offset\|serial\|<[a-z ]+>\|$' <<<"$shown"; then
+        echo "Qt Creator's $kind bridge, asked for 5 children, showed: $shown; all it printed:"
+        cat "$log"
+        status=1
+    fi
+fi
 [ $status -eq 0 ] && echo "Qt Creator's $kind bridge showed the events, the argument and the registry (${runs[*]})"
 exit $status

@@ -59,11 +59,14 @@ def print_items(text):
 def expanded(inames):
     """The items to expand, as the Qt Creator of the bridge sends them:
     Qt Creator 9 a list of inames, later ones a map of each iname to the
-    most children to show (100 at first, as Qt Creator asks)."""
+    most children to show (100 at first, as Qt Creator asks, or
+    CORVANE_CHILDREN)."""
     import inspect
+    import os
 
     from dumper import DumperBase
 
     if "set(args.get('expanded'" in inspect.getsource(DumperBase.setVariableFetchingOptions):
         return list(inames)
-    return {iname: 100 for iname in inames}
+    most = int(os.environ.get("CORVANE_CHILDREN", 100))
+    return {iname: most for iname in inames}

@@ -73,6 +73,8 @@ checks=(
     'a name taken once|exp="n",numchild="0",value="\\"n\\" = 1"'
     'a name taken again, by its index|exp="\[2\]",numchild="0",value="\\"n\\" = 2"'
     'an argument named summary, by its index|exp="\[0\]",numchild="0",value="\\"summary\\" = 1"'
+    'an argument named as an index, by its own|exp="\[1\]",numchild="0",value="\\"\[2\]\\" = 2"'
+    'an argument without a name after it, by its index|exp="\[2\]",numchild="0",value="\\"\\" = 3"'
     "an event in bytes never written|$(summary broken-event 'CorvaneEvent [^"]*, arguments <unreadable: [^"]+>')"
     "a registry in bytes never written|$(summary broken-registry 'EventHelper <unreadable: [^"]+>')"
     "a QList<CorvaneEventArg> in bytes never written|$(summary broken-list 'QList<CorvaneEventArg> <unreadable: [^"]+>')"

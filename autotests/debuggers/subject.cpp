@@ -68,8 +68,10 @@ int main()
     CorvaneEvent opened(doorOpened);
     opened.getFirstArgument();
     CorvaneEvent unnamed(QEvent::Type(QEvent::User + 42), {CorvaneEventArg(QString(), QStringLiteral("no name\x7f"))});
-    // An argument named as the child that carries an event's summary in MI.
-    CorvaneEvent summarised(QEvent::Type(QEvent::User + 44), {CorvaneEventArg(QStringLiteral("summary"), 1)});
+    // An argument named as the child that carries an event's summary in MI,
+    // one named as an index, and one without a name after it.
+    CorvaneEvent summarised(QEvent::Type(QEvent::User + 44),
+        {CorvaneEventArg(QStringLiteral("summary"), 1), CorvaneEventArg(QStringLiteral("[2]"), 2), CorvaneEventArg(QString(), 3)});
 
     Listener panel;
     QObject logger;
