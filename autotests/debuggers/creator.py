@@ -21,7 +21,7 @@ import gdb
 sys.dont_write_bytecode = True
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
-from creator_view import expanded, print_items  # noqa: E402
+from creator_view import expanded, print_items, watchers  # noqa: E402
 from gdbbridge import importPlainDumpers, theDumper  # noqa: E402
 
 # Preferences > Debugger > Locals & Expressions > Extra Debugging Helpers.
@@ -36,7 +36,7 @@ importPlainDumpers(os.environ["CORVANE_SYSTEM_PRINTERS"])
 
 arguments = {"token": 2, "fancy": 1, "autoderef": 1, "dyntype": 1, "qobjectnames": 1, "passexceptions": 0,
              "stringcutoff": 10000, "displaystringlimit": 100, "partialvar": "",
-             "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"])}
+             "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"]), "watchers": watchers}
 output = io.StringIO()
 with contextlib.redirect_stdout(output):
     theDumper.fetchVariables(arguments)

@@ -75,10 +75,20 @@ for run in "${runs[@]}"; do
         sed -n 's/^@@@ skipped: /skipped: /p' "$log" | head -n 1
         exit 77
     fi
-    if ! diff -u "$work/expected-$printers-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$log" | sed -e '1d' -e '$d' \
+    if ! diff -u "$work/expected-$printers-$library.txt" <(sed -n '/^@@@ printed$/,/^@@@ watches$/p' "$log" | sed -e '1d' -e '$d' \
             | sed -E 's/0x[0-9a-f]{2,}/0xADDRESS/g'); then
         echo "Qt Creator's $kind bridge showed otherwise ($printers, library $library); all it printed:"
         cat "$log"
+        status=1
+    fi
+    # Watches of objects in bytes never written: each says why it cannot be
+    # read (where the debugger knows the classes, to cast to them, and the
+    # bridge evaluates the expression: Qt Creator 16's gdb bridge answers
+    # <no such value> for these casts before any helper sees them).
+    watches=$(sed -n '/^@@@ watches$/,/^@@@ end$/p' "$log")
+    if [ "$library" = built ] && ! grep -q '<no such value>' <<<"$watches" && { ! grep -Eq '^watch\.0: CorvaneEvent = CorvaneEvent .*<unreadable: [^>]+>$' <<<"$watches" \
+            || ! grep -Eq '^watch\.1: EventHelper = EventHelper <unreadable: [^>]+>$' <<<"$watches"; }; then
+        echo "Qt Creator's $kind bridge showed watches in bytes never written otherwise ($printers, library $library): $watches"
         status=1
     fi
     # Where gdb's printers are on, its own print after the bridge's keeps gdb's limit.
@@ -94,7 +104,7 @@ done
 if ! grep -q "set(args.get('expanded'" "$bridge/dumper.py"; then
     log=$work/limit.log
     CORVANE_CHILDREN=5 run_bridge off "$prefix/$libdir" "$([ "$kind" = lldb ] && echo "$helpers")" > "$log" 2>&1
-    shown=$(sed -n '/^@@@ printed$/,/^@@@ end$/p' "$log" | awk '/^local\./ { item = $1 } item == "local.alarm:" && /^  / { sub(/^  /, ""); sub(/ = .*/, ""); print }' \
+    shown=$(sed -n '/^@@@ printed$/,/^@@@ watches$/p' "$log" | awk '/^local\./ { item = $1 } item == "local.alarm:" && /^  / { sub(/^  /, ""); sub(/ = .*/, ""); print }' \
         | tr '\n' '|')
     if ! grep -Eq '^severity\|count\|big\|offset\|serial\|<[a-z ]+>\|$' <<<"$shown"; then
         echo "Qt Creator's $kind bridge, asked for 5 children, showed: $shown; all it printed:"

@@ -20,7 +20,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(1, os.environ["CORVANE_CREATOR_BRIDGE"])
 sys.path.insert(1, os.environ["CORVANE_TEST_DIR"])
 import lldbbridge  # noqa: E402
-from creator_view import expanded, print_items  # noqa: E402
+from creator_view import expanded, print_items, watchers  # noqa: E402
 
 
 class Stopper(lldbbridge.Tester):
@@ -43,7 +43,7 @@ class Stopper(lldbbridge.Tester):
 
 arguments = {"token": 2, "fancy": 1, "autoderef": 1, "dyntype": 1, "qobjectnames": 1, "passexceptions": 0,
              "stringcutoff": 10000, "displaystringlimit": 100, "partialvar": "",
-             "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"])}
+             "expanded": expanded(["local", "local.alarm", "local.unnamed", "local.registry"]), "watchers": watchers}
 # Qt Creator 9's test loop (it takes the arguments alone) waits for the stop
 # on the debugger's own listener, which never hears of it from this thread:
 # it would report nothing.

@@ -42,17 +42,24 @@ def shown(item):
     return value
 
 
+# Watches, as Qt Creator sends them: objects in bytes never written.
+watchers = [{"iname": "watch.%d" % index, "exp": expression.encode("utf-8").hex()}
+            for index, expression in enumerate(["*(CorvaneEvent *) corvane_garbage[1]", "*(EventHelper *) corvane_garbage[1]"])]
+
+
 def print_items(text):
-    """Prints the items of the fetchVariables answer in text."""
+    """Prints the items of the fetchVariables answer in text: the locals,
+    then the watches."""
     result, _ = parse(text, text.index("result=") + len("result="))
     items = [item for _, item in field(result, "data") if field(item, "iname").count(".") == 1]
-    print("@@@ printed")
-    for item in sorted(items, key=lambda item: field(item, "iname")):
-        if field(item, "name").startswith("["):  # LLDB's [statics]
-            continue
-        print("%s: %s = %s" % (field(item, "iname"), field(item, "type"), shown(item)))
-        for _, child in field(item, "children") or []:
-            print("  %s = %s" % (field(child, "name"), shown(child)))
+    for section, start in (("printed", "local."), ("watches", "watch.")):
+        print("@@@ " + section)
+        for item in sorted(items, key=lambda item: field(item, "iname")):
+            if field(item, "name").startswith("[") or not field(item, "iname").startswith(start):  # LLDB's [statics]
+                continue
+            print("%s: %s = %s" % (field(item, "iname"), field(item, "type"), shown(item)))
+            for _, child in field(item, "children") or []:
+                print("  %s = %s" % (field(child, "name"), shown(child)))
     print("@@@ end")
 
 
