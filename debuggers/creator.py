@@ -119,10 +119,10 @@ def _creator_event(d, address):
 def _creator_registry(d, address):
     try:
         shown, count = _registry_entries(address)
-        children = _registry_lines(shown)
-    except Exception:  # the summary says why
-        children, count = [], 0
-    _creator_item(d, _registry_title(address), "EventHelper", children, count)
+    except Exception as error:  # the summary says why
+        _creator_item(d, "EventHelper " + _unreadable(error), "EventHelper")
+        return
+    _creator_item(d, _registry_heading(len(shown), count), "EventHelper", _registry_lines(shown), count)
 
 
 def qdump__CorvaneEvent(d, value):
