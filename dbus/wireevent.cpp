@@ -1,0 +1,165 @@
+/*
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#include "wireevent_p.h"
+
+#include <CorvaneEvent>
+
+#include <QDate>
+#include <QDateTime>
+#include <QLine>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QTime>
+
+namespace Wire
+{
+bool countValues(int *values, int more, QString *error)
+{
+    if (more > maxValues - *values) {
+        *error = QStringLiteral("more than %1 values").arg(maxValues);
+        return false;
+    }
+    *values += more;
+    return true;
+}
+
+bool checkDepth(int depth, QString *error)
+{
+    if (depth > maxDepth) {
+        *error = QStringLiteral("lists or maps nested deeper than %1").arg(maxDepth);
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+QString typeName(const QVariant &value)
+{
+    const char *name = value.typeName();
+    return name ? QString::fromLatin1(name) : QStringLiteral("an invalid QVariant");
+}
+
+// The value as it crosses, or an invalid QVariant with the reason in *error.
+QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
+{
+    if (!countValues(values, 1, error)) {
+        return QVariant();
+    }
+    switch (value.userType()) {
+    case QMetaType::Bool:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+        return value;
+    case QMetaType::QStringList:
+        return countValues(values, value.toStringList().size(), error) ? value : QVariant();
+    case QMetaType::Float:
+        return QVariant(double(value.toFloat()));
+    case QMetaType::Long:
+        return QVariant(qlonglong(value.value<long>()));
+    case QMetaType::ULong:
+        return QVariant(qulonglong(value.value<unsigned long>()));
+    case QMetaType::QDateTime: {
+        const Qt::TimeSpec spec = value.toDateTime().timeSpec();
+        if (spec == Qt::LocalTime || spec == Qt::UTC) {
+            return value;
+        }
+        *error = QStringLiteral("a QDateTime with an offset from UTC or a time zone cannot cross");
+        return QVariant();
+    }
+    case QMetaType::QVariantList: {
+        if (!checkDepth(depth + 1, error)) {
+            return QVariant();
+        }
+        QVariantList list = value.toList();
+        for (QVariant &element : list) {
+            element = crossing(element, depth + 1, values, error);
+            if (!element.isValid()) {
+                return QVariant();
+            }
+        }
+        return list;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        if (!checkDepth(depth + 1, error)) {
+            return QVariant();
+        }
+        QVariantMap map;
+        const auto put = [&](const QString &key, const QVariant &element) {
+            const QVariant crossed = crossing(element, depth + 1, values, error);
+            map.insert(key, crossed);
+            return crossed.isValid();
+        };
+        if (value.userType() == QMetaType::QVariantMap) {
+            const QVariantMap source = value.toMap();
+            for (auto it = source.cbegin(); it != source.cend(); ++it) {
+                if (!put(it.key(), it.value())) {
+                    return QVariant();
+                }
+            }
+        } else {
+            const QVariantHash source = value.toHash();
+            for (auto it = source.cbegin(); it != source.cend(); ++it) {
+                if (!put(it.key(), it.value())) {
+                    return QVariant();
+                }
+            }
+        }
+        return map;
+    }
+    default:
+        *error = QStringLiteral("a value of type %1 cannot cross").arg(typeName(value));
+        return QVariant();
+    }
+}
+} // namespace
+
+bool fromEvent(const QEvent &event, Event *wire, QString *error)
+{
+    wire->name = CorvaneEvent::getEventName(event.type());
+    if (wire->name.isEmpty()) {
+        *error = QStringLiteral("event type %1 has no name").arg(int(event.type()));
+        return false;
+    }
+    wire->arguments.clear();
+    const auto *corvane = dynamic_cast<const CorvaneEvent *>(&event);
+    if (!corvane) {
+        return true;
+    }
+    int values = 0;
+    for (const CorvaneEventArg &argument : *corvane) {
+        QVariant value = crossing(argument.getData(), 1, &values, error);
+        if (!value.isValid()) {
+            *error = QStringLiteral("argument %1 (\"%2\"): %3").arg(wire->arguments.size()).arg(argument.getName(), *error);
+            wire->arguments.clear();
+            return false;
+        }
+        wire->arguments.append(Argument{argument.getName(), std::move(value)});
+    }
+    return true;
+}
+} // namespace Wire

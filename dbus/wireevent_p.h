@@ -1,0 +1,58 @@
+/*
+    SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#ifndef CORVANEEVENTDBUS_WIREEVENT_P_H
+#define CORVANEEVENTDBUS_WIREEVENT_P_H
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+class QEvent;
+
+// What crosses between processes, whatever carries it: an event's name and
+// its arguments in order, each a name and a value of the types below. A
+// transport turns a WireEvent into its messages and back; neither side
+// knows the other.
+//
+// Values are the QVariant types every transport must carry exactly: bool,
+// the integer types, double, QString, QByteArray, QStringList,
+// QVariantList, QVariantMap, and the QtCore value types QDate, QTime,
+// QDateTime (local time or UTC), QPoint(F), QSize(F), QRect(F), QLine(F).
+// float, long, unsigned long and QVariantHash are carried as double,
+// qlonglong, qulonglong and QVariantMap.
+namespace Wire
+{
+// How deep lists and maps may nest in a value, and how many values (every
+// argument and every element of a list or map, at any depth) one event may
+// hold. Both sides keep to them, so what is sent can be received.
+constexpr int maxDepth = 16;
+constexpr int maxValues = 1 << 20;
+
+struct Argument {
+    QString name;
+    QVariant value;
+};
+
+struct Event {
+    QString name;
+    QList<Argument> arguments;
+};
+
+// Fills *wire with @p event's name and arguments, their values in the form
+// above, and returns true; or returns false with the reason in *error, for
+// a type without a name or an argument that cannot cross.
+bool fromEvent(const QEvent &event, Event *wire, QString *error);
+
+// Counts one more value toward maxValues: false, with the reason in
+// *error, once an event holds more.
+bool countValues(int *values, int more, QString *error);
+
+// Whether a list or map at @p depth (the arguments' own values are at 1)
+// is still within maxDepth: false, with the reason in *error, if not.
+bool checkDepth(int depth, QString *error);
+} // namespace Wire
+
+#endif // CORVANEEVENTDBUS_WIREEVENT_P_H
