@@ -71,11 +71,13 @@ class CORVANEEVENTDBUS_EXPORT EventBridge : public QObject
 public:
     /// How a bridge treats names that arrive.
     enum Option {
+        /// Deliver only the events whose names the name table holds.
         NoOptions = 0x0,
         /// Enter a name that arrives and is not in the name table
         /// (CorvaneEvent::createDynamicEvent()), and deliver the event.
         MintReceivedNames = 0x1,
     };
+    /// Options, or-ed together.
     Q_DECLARE_FLAGS(Options, Option)
     Q_FLAG(Options)
 
