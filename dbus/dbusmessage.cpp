@@ -199,45 +199,45 @@ bool fromContainer(const QDBusArgument &in, int depth, int *values, QVariant *ou
 {
     const QString signature = in.currentSignature();
     if (signature == QLatin1String("av")) {
-        if (!Wire::checkDepth(depth + 1, error)) {
+        if (!Wire::checkDepth(depth, error)) {
             return false;
         }
+        // Every begin has its end, also where reading stops early: QtDBus
+        // frees what it read with only there.
         QVariantList list;
+        bool ok = true;
         in.beginArray();
-        while (!in.atEnd()) {
+        while (ok && !in.atEnd()) {
             QDBusVariant element;
             in >> element;
             QVariant value;
-            if (!fromDBus(element.variant(), depth + 1, values, &value, error)) {
-                return false;
-            }
+            ok = fromDBus(element.variant(), depth + 1, values, &value, error);
             list.append(std::move(value));
         }
         in.endArray();
         *out = std::move(list);
-        return true;
+        return ok;
     }
     if (signature == QLatin1String("a{sv}")) {
-        if (!Wire::checkDepth(depth + 1, error)) {
+        if (!Wire::checkDepth(depth, error)) {
             return false;
         }
         QVariantMap map;
+        bool ok = true;
         in.beginMap();
-        while (!in.atEnd()) {
+        while (ok && !in.atEnd()) {
             QString key;
             QDBusVariant element;
             in.beginMapEntry();
             in >> key >> element;
             in.endMapEntry();
             QVariant value;
-            if (!fromDBus(element.variant(), depth + 1, values, &value, error)) {
-                return false;
-            }
+            ok = fromDBus(element.variant(), depth + 1, values, &value, error);
             map.insert(key, std::move(value));
         }
         in.endMap();
         *out = std::move(map);
-        return true;
+        return ok;
     }
     if (signature == QLatin1String("(sv)")) {
         QString type;
@@ -316,21 +316,24 @@ bool fromMessage(const QDBusMessage &message, Wire::Event *event, QString *error
     }
     const QDBusArgument list = arguments.at(1).value<QDBusArgument>();
     int values = 0;
+    bool ok = true;
     list.beginArray();
-    while (!list.atEnd()) {
+    while (ok && !list.atEnd()) {
         Wire::Argument argument;
         QDBusVariant value;
         list.beginStructure();
         list >> argument.name >> value;
         list.endStructure();
-        if (!fromDBus(value.variant(), 1, &values, &argument.value, error)) {
+        ok = fromDBus(value.variant(), 1, &values, &argument.value, error);
+        if (!ok) {
             *error = QStringLiteral("argument %1 (\"%2\"): %3").arg(read.arguments.size()).arg(argument.name, *error);
-            return false;
         }
         read.arguments.append(std::move(argument));
     }
     list.endArray();
-    *event = std::move(read);
-    return true;
+    if (ok) {
+        *event = std::move(read);
+    }
+    return ok;
 }
 } // namespace DBusWire

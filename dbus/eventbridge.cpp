@@ -73,6 +73,7 @@ public:
     QList<QEvent::Type> types;
     QString uniqueName;
     QString bus;
+    bool started = false;
     bool connected = false;
     quint64 sent = 0;
     quint64 delivered = 0;
@@ -84,8 +85,14 @@ void EventBridgePrivate::carry(QEvent::Type type)
     if (types.contains(type)) {
         return;
     }
-    if (CorvaneEvent::getEventName(type).isEmpty()) {
+    const QString name = CorvaneEvent::getEventName(type);
+    QString error;
+    if (name.isEmpty()) {
         qCWarning(lcBridge, "EventBridge: event type %d has no name, so it cannot be carried", int(type));
+        return;
+    }
+    if (!Wire::checkText(name, &error)) {
+        qCWarning(lcBridge, "EventBridge: event type %d cannot be carried: its name: %s", int(type), qUtf8Printable(error));
         return;
     }
     types.append(type);
@@ -102,38 +109,49 @@ void EventBridgePrivate::start()
                   qUtf8Printable(connection.name()));
         return;
     }
+    started = true;
     uniqueName = connection.baseService();
-    // A bus is known by its id; a connection to a peer, which has none, by
-    // the connection's name.
-    const QDBusMessage id = connection.call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
-    bus = id.type() == QDBusMessage::ReplyMessage ? id.arguments().value(0).toString() : QStringLiteral("peer:") + connection.name();
+    const bool receiving = !options.testFlag(EventBridge::SendOnly);
+    if (receiving) {
+        // A bus is known by its id; a connection to a peer, which has none,
+        // by the connection's name.
+        const QDBusMessage id = connection.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        bus = id.type() == QDBusMessage::ReplyMessage ? id.arguments().value(0).toString() : QStringLiteral("peer:") + connection.name();
+        connection.connect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
+    }
     {
         QMutexLocker lock(&bridges->mutex);
-        bridges->byBus[bus].append(this);
+        if (receiving) {
+            bridges->byBus[bus].append(this);
+        }
         ++bridges->uniqueNames[uniqueName];
     }
-    connection.connect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
     connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
 }
 
 void EventBridgePrivate::stop()
 {
-    if (bus.isEmpty()) {
+    if (!started) {
         return;
     }
-    connection.disconnect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
+    if (!bus.isEmpty()) {
+        connection.disconnect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
+    }
     connection.disconnect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
-    if (!bridges.isDestroyed()) {
-        QMutexLocker lock(&bridges->mutex);
-        auto it = bridges->byBus.find(bus);
-        it->removeOne(this);
-        if (it->isEmpty()) {
-            bridges->byBus.erase(it);
+    if (bridges.isDestroyed()) {
+        return;
+    }
+    QMutexLocker lock(&bridges->mutex);
+    const auto receivers = bridges->byBus.find(bus);
+    if (receivers != bridges->byBus.end()) {
+        receivers->removeOne(this);
+        if (receivers->isEmpty()) {
+            bridges->byBus.erase(receivers);
         }
-        if (--bridges->uniqueNames[uniqueName] == 0) {
-            bridges->uniqueNames.remove(uniqueName);
-        }
+    }
+    if (--bridges->uniqueNames[uniqueName] == 0) {
+        bridges->uniqueNames.remove(uniqueName);
     }
 }
 

@@ -18,6 +18,19 @@
 
 namespace Wire
 {
+bool checkText(const QString &text, QString *error)
+{
+    if (text.contains(QChar(0))) {
+        *error = QStringLiteral("text with a NUL character cannot cross");
+        return false;
+    }
+    if (!text.isValidUtf16()) {
+        *error = QStringLiteral("text that is not valid UTF-16 cannot cross");
+        return false;
+    }
+    return true;
+}
+
 bool countValues(int *values, int more, QString *error)
 {
     if (more > maxValues - *values) {
@@ -61,7 +74,6 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
-    case QMetaType::QString:
     case QMetaType::QByteArray:
     case QMetaType::QDate:
     case QMetaType::QTime:
@@ -74,8 +86,20 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     case QMetaType::QLine:
     case QMetaType::QLineF:
         return value;
-    case QMetaType::QStringList:
-        return countValues(values, value.toStringList().size(), error) ? value : QVariant();
+    case QMetaType::QString:
+        return checkText(value.toString(), error) ? value : QVariant();
+    case QMetaType::QStringList: {
+        const QStringList list = value.toStringList();
+        if (!countValues(values, list.size(), error)) {
+            return QVariant();
+        }
+        for (const QString &text : list) {
+            if (!checkText(text, error)) {
+                return QVariant();
+            }
+        }
+        return value;
+    }
     case QMetaType::Float:
         return QVariant(double(value.toFloat()));
     case QMetaType::Long:
@@ -91,7 +115,7 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
         return QVariant();
     }
     case QMetaType::QVariantList: {
-        if (!checkDepth(depth + 1, error)) {
+        if (!checkDepth(depth, error)) {
             return QVariant();
         }
         QVariantList list = value.toList();
@@ -105,11 +129,14 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     }
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
-        if (!checkDepth(depth + 1, error)) {
+        if (!checkDepth(depth, error)) {
             return QVariant();
         }
         QVariantMap map;
         const auto put = [&](const QString &key, const QVariant &element) {
+            if (!checkText(key, error)) {
+                return false;
+            }
             const QVariant crossed = crossing(element, depth + 1, values, error);
             map.insert(key, crossed);
             return crossed.isValid();
@@ -145,6 +172,10 @@ bool fromEvent(const QEvent &event, Event *wire, QString *error)
         *error = QStringLiteral("event type %1 has no name").arg(int(event.type()));
         return false;
     }
+    if (!checkText(wire->name, error)) {
+        *error = QStringLiteral("its name: ") + *error;
+        return false;
+    }
     wire->arguments.clear();
     const auto *corvane = dynamic_cast<const CorvaneEvent *>(&event);
     if (!corvane) {
@@ -152,9 +183,14 @@ bool fromEvent(const QEvent &event, Event *wire, QString *error)
     }
     int values = 0;
     for (const CorvaneEventArg &argument : *corvane) {
-        QVariant value = crossing(argument.getData(), 1, &values, error);
+        QVariant value;
+        if (checkText(argument.getName(), error)) {
+            value = crossing(argument.getData(), 1, &values, error);
+        }
         if (!value.isValid()) {
-            *error = QStringLiteral("argument %1 (\"%2\"): %3").arg(wire->arguments.size()).arg(argument.getName(), *error);
+            // A NUL would end the warning's text there.
+            const QString name = argument.getName().replace(QChar(0), QLatin1String("\\0"));
+            *error = QStringLiteral("argument %1 (\"%2\"): %3").arg(wire->arguments.size()).arg(name, *error);
             wire->arguments.clear();
             return false;
         }

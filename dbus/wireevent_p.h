@@ -17,7 +17,8 @@ class QEvent;
 // transport turns a WireEvent into its messages and back; neither side
 // knows the other.
 //
-// Values are the QVariant types every transport must carry exactly: bool,
+// Names and text are valid UTF-16 without NUL characters. Values are the
+// QVariant types every transport must carry exactly: bool,
 // the integer types, double, QString, QByteArray, QStringList,
 // QVariantList, QVariantMap, and the QtCore value types QDate, QTime,
 // QDateTime (local time or UTC), QPoint(F), QSize(F), QRect(F), QLine(F).
@@ -46,12 +47,17 @@ struct Event {
 // a type without a name or an argument that cannot cross.
 bool fromEvent(const QEvent &event, Event *wire, QString *error);
 
+// Whether @p text can cross: valid UTF-16 without NUL characters (D-Bus
+// strings are UTF-8 without NUL); false, with the reason in *error, if not.
+bool checkText(const QString &text, QString *error);
+
 // Counts one more value toward maxValues: false, with the reason in
 // *error, once an event holds more.
 bool countValues(int *values, int more, QString *error);
 
-// Whether a list or map at @p depth (the arguments' own values are at 1)
-// is still within maxDepth: false, with the reason in *error, if not.
+// Whether a list or map at @p depth (an argument's own value is at 1, the
+// values in it at 2) is within maxDepth: false, with the reason in *error,
+// if not.
 bool checkDepth(int depth, QString *error);
 } // namespace Wire
 

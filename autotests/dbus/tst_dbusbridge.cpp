@@ -185,10 +185,12 @@ private Q_SLOTS:
     void argumentsKeepTheirOrderAndNames();
     void valuesThatCannotCross_data();
     void valuesThatCannotCross();
+    void namesThatCannotCross();
     void badMessages_data();
     void badMessages();
     void hugeArray();
     void noEchoes();
+    void sendOnly();
     void unknownNamesMintedOnlyWhereAsked();
     void tenThousandFromTwoSenders();
     void receiverKilled();
@@ -273,6 +275,11 @@ void tst_DBusBridge::valuesCross_data()
     same("QStringList", QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")});
     same("nested QVariantList", QVariantList{1, QStringLiteral("a"), QVariantList{2.5, QVariantMap{{QStringLiteral("k"), true}}}});
     same("empty QVariantList", QVariantList());
+    QVariant deep = QStringLiteral("bottom");
+    for (int i = 0; i < 16; ++i) {
+        deep = i % 2 ? QVariant(QVariantList{deep}) : QVariant(QVariantMap{{QStringLiteral("k"), deep}});
+    }
+    same("16 lists and maps deep", deep);
     same("QVariantMap", QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringList{QStringLiteral("x")}}});
     same("QDate", QDate(2026, 12, 26));
     same("QTime", QTime(13, 14, 15, 16));
@@ -329,11 +336,20 @@ void tst_DBusBridge::valuesThatCannotCross_data()
     QTest::newRow("QUrl in a map") << QVariant(QVariantMap{{QStringLiteral("u"), QUrl()}}) << QStringLiteral("a value of type QUrl cannot cross");
     QTest::newRow("QDateTime with an offset") << QVariant(QDateTime(QDate(2026, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 3600))
                                               << QStringLiteral("a QDateTime with an offset from UTC or a time zone cannot cross");
+    // D-Bus text is UTF-8 without NUL: such text would arrive cut or changed.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString noNul = QStringLiteral("text with a NUL character cannot cross");
+    QTest::newRow("QString with a NUL") << QVariant(nul) << noNul;
+    QTest::newRow("QStringList with a NUL") << QVariant(QStringList{QStringLiteral("x"), nul}) << noNul;
+    QTest::newRow("map key with a NUL") << QVariant(QVariantMap{{nul, 1}}) << noNul;
+    QTest::newRow("lone surrogate") << QVariant(QString(QChar(0xd800)))
+                                    << QStringLiteral("text that is not valid UTF-16 cannot cross");
     QVariant deep = 1;
     for (int i = 0; i < 16; ++i) {
         deep = QVariantList{deep};
     }
-    QTest::newRow("nested 16 deep") << deep << QStringLiteral("lists or maps nested deeper than 16");
+    QTest::newRow("17 lists deep") << QVariant(QVariantList{deep}) << QStringLiteral("lists or maps nested deeper than 16");
+    QTest::newRow("16 lists in a map") << QVariant(QVariantMap{{QStringLiteral("k"), deep}}) << QStringLiteral("lists or maps nested deeper than 16");
     const QStringList many = copies(1 << 20);
     QTest::newRow("too many values") << QVariant(many) << QStringLiteral("more than 1048576 values");
 }
@@ -358,6 +374,23 @@ void tst_DBusBridge::valuesThatCannotCross()
     const Arguments back = echoed({CorvaneEventArg(QStringLiteral("next"), 2)});
     QCOMPARE(back.size(), 1);
     QCOMPARE(back[0].getName(), QStringLiteral("next"));
+}
+
+// A name that D-Bus cannot carry as it is: not carried at all.
+void tst_DBusBridge::namesThatCannotCross()
+{
+    const QString name = QStringLiteral("door") + QChar(0) + QStringLiteral("bell");
+    const int type = CorvaneEvent::createDynamicEvent(name);
+    QTest::ignoreMessage(QtWarningMsg, refused("event type [0-9]+ cannot be carried: its name: text with a NUL character cannot cross$"));
+    EventBridge nameless(connection, {QEvent::Type(type)});
+    QVERIFY(nameless.types().isEmpty());
+    QVERIFY(EventHelper::GetInstance()->GetListeners(QEvent::Type(type)).isEmpty());
+
+    // Nor an argument's name.
+    QSignalSpy spy(bridge.get(), &EventBridge::eventRefused);
+    QTest::ignoreMessage(QtWarningMsg, refused("outgoing event \"probe\" refused: argument 0 .*: text with a NUL character cannot cross$"));
+    deliver(typeOf("probe"), {CorvaneEventArg(name, 1)});
+    QCOMPARE(spy.size(), 1);
 }
 
 void tst_DBusBridge::badMessages_data()
@@ -474,6 +507,32 @@ void tst_DBusBridge::noEchoes()
     QCOMPARE(bridge->sentCount(), sent + 2); // the ping, then the probe
     QCOMPARE(other.sentCount(), quint64(1));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+// A bridge that only sends delivers nothing, and does not stand in the way
+// of one that receives.
+void tst_DBusBridge::sendOnly()
+{
+    QDBusConnection fourth = QDBusConnection::connectToBus(address, QStringLiteral("fourth"));
+    bridge.reset(); // the send-only bridge is the oldest on the bus now
+    {
+        EventBridge sender(fourth, {typeOf("ping"), typeOf("pong")}, EventBridge::SendOnly);
+        bridge.reset(new EventBridge(connection, QStringList{QStringLiteral("probe"), QStringLiteral("ping"), QStringLiteral("flood2")}));
+        Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping"), QStringLiteral("--count"), QStringLiteral("pong:1")});
+        QVERIFY(peer.says("ready"));
+        recorder->counted = 0;
+        recorder->next.clear();
+        peer.command("send ping 1 there");
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+        QCOMPARE(sender.deliveredCount(), quint64(0));
+        QCOMPARE(bridge->deliveredCount(), quint64(1));
+        QCOMPARE(sender.sentCount(), quint64(0)); // what a bridge delivered
+        // It sends as any bridge does.
+        deliver(typeOf("pong"), {CorvaneEventArg(QStringLiteral("sender"), QStringLiteral("here")), CorvaneEventArg(QStringLiteral("seq"), 0)});
+        QCOMPARE(sender.sentCount(), quint64(1));
+        QVERIFY(peer.says("received 1 in order"));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fourth"));
 }
 
 // A name this process does not know is entered only by a bridge made with

@@ -76,6 +76,10 @@ public:
         /// Enter a name that arrives and is not in the name table
         /// (CorvaneEvent::createDynamicEvent()), and deliver the event.
         MintReceivedNames = 0x1,
+        /// Receive nothing, only send. The bus hands every event to every
+        /// bridge that receives, the sender's own too, which then reads
+        /// and drops it: a process that only publishes saves that.
+        SendOnly = 0x2,
     };
     /// Options, or-ed together.
     Q_DECLARE_FLAGS(Options, Option)
@@ -107,6 +111,10 @@ public:
      * As the constructor above, for a braced list of types, such as
      * `{CorvaneEvent::alarmEvent}`, which would otherwise be ambiguous
      * on Qt 6.
+     * @param connection the bus connection; the bridge keeps a copy
+     * @param types the event types sent on the bus
+     * @param options how arriving names are treated
+     * @param parent the QObject parent
      */
     EventBridge(const QDBusConnection &connection, std::initializer_list<QEvent::Type> types,
                 Options options = NoOptions, QObject *parent = nullptr)
@@ -155,10 +163,10 @@ public:
     /// @return how many events it has refused, either way (see eventRefused())
     quint64 refusedCount() const;
 
-    /// The D-Bus interface of the signal: "org.corvaneevent.Bridge1".
+    /// @return the D-Bus interface of the signal: "org.corvaneevent.Bridge1"
     static QString interfaceName();
 
-    /// The D-Bus object path the bridge sends from: "/org/corvaneevent/Bridge".
+    /// @return the D-Bus object path the bridge sends from: "/org/corvaneevent/Bridge"
     static QString objectPath();
 
 Q_SIGNALS:
@@ -178,7 +186,11 @@ Q_SIGNALS:
     void eventRefused(EventBridge::Direction direction, const QString &name, const QString &reason);
 
 protected:
-    /// Sends the events of the carried types on the bus.
+    /**
+     * Sends the events of the carried types on the bus; an event a bridge
+     * is delivering is not sent again.
+     * @param event the event received
+     */
     void customEvent(QEvent *event) override;
 
 private:
