@@ -153,7 +153,7 @@ bool readTagged(const QVariant &payload, QVariant *out)
     if (payload.userType() != qMetaTypeId<QDBusArgument>()) {
         return false;
     }
-    const QDBusArgument argument = payload.value<QDBusArgument>();
+    const auto argument = payload.value<QDBusArgument>();
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     const char *expected = QDBusMetaType::typeToSignature(QMetaType::fromType<T>());
 #else
@@ -212,10 +212,10 @@ bool fromContainer(const QDBusArgument &in, int depth, int *values, QVariant *ou
             in >> element;
             QVariant value;
             ok = fromDBus(element.variant(), depth + 1, values, &value, error);
-            list.append(std::move(value));
+            list.append(value);
         }
         in.endArray();
-        *out = std::move(list);
+        *out = list;
         return ok;
     }
     if (signature == QLatin1String("a{sv}")) {
@@ -233,10 +233,10 @@ bool fromContainer(const QDBusArgument &in, int depth, int *values, QVariant *ou
             in.endMapEntry();
             QVariant value;
             ok = fromDBus(element.variant(), depth + 1, values, &value, error);
-            map.insert(key, std::move(value));
+            map.insert(key, value);
         }
         in.endMap();
-        *out = std::move(map);
+        *out = map;
         return ok;
     }
     if (signature == QLatin1String("(sv)")) {
@@ -314,7 +314,7 @@ bool fromMessage(const QDBusMessage &message, Wire::Event *event, QString *error
         *error = QStringLiteral("no event name");
         return false;
     }
-    const QDBusArgument list = arguments.at(1).value<QDBusArgument>();
+    const auto list = arguments.at(1).value<QDBusArgument>();
     int values = 0;
     bool ok = true;
     list.beginArray();
@@ -328,7 +328,7 @@ bool fromMessage(const QDBusMessage &message, Wire::Event *event, QString *error
         if (!ok) {
             *error = QStringLiteral("argument %1 (\"%2\"): %3").arg(read.arguments.size()).arg(argument.name, *error);
         }
-        read.arguments.append(std::move(argument));
+        read.arguments.append(argument);
     }
     list.endArray();
     if (ok) {

@@ -48,9 +48,9 @@ class EventBridgePrivate : public QObject
 {
     Q_OBJECT
 public:
-    EventBridgePrivate(EventBridge *bridge, const QDBusConnection &connection, EventBridge::Options options)
+    EventBridgePrivate(EventBridge *bridge, QDBusConnection connection, EventBridge::Options options)
         : q(bridge)
-        , connection(connection)
+        , connection(std::move(connection))
         , options(options)
     {
     }

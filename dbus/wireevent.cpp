@@ -62,7 +62,7 @@ QString typeName(const QVariant &value)
 QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
 {
     if (!countValues(values, 1, error)) {
-        return QVariant();
+        return {};
     }
     switch (value.userType()) {
     case QMetaType::Bool:
@@ -91,38 +91,38 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     case QMetaType::QStringList: {
         const QStringList list = value.toStringList();
         if (!countValues(values, list.size(), error)) {
-            return QVariant();
+            return {};
         }
         for (const QString &text : list) {
             if (!checkText(text, error)) {
-                return QVariant();
+                return {};
             }
         }
         return value;
     }
     case QMetaType::Float:
-        return QVariant(double(value.toFloat()));
+        return {double(value.toFloat())};
     case QMetaType::Long:
-        return QVariant(qlonglong(value.value<long>()));
+        return {qlonglong(value.value<long>())};
     case QMetaType::ULong:
-        return QVariant(qulonglong(value.value<unsigned long>()));
+        return {qulonglong(value.value<unsigned long>())};
     case QMetaType::QDateTime: {
         const Qt::TimeSpec spec = value.toDateTime().timeSpec();
         if (spec == Qt::LocalTime || spec == Qt::UTC) {
             return value;
         }
         *error = QStringLiteral("a QDateTime with an offset from UTC or a time zone cannot cross");
-        return QVariant();
+        return {};
     }
     case QMetaType::QVariantList: {
         if (!checkDepth(depth, error)) {
-            return QVariant();
+            return {};
         }
         QVariantList list = value.toList();
         for (QVariant &element : list) {
             element = crossing(element, depth + 1, values, error);
             if (!element.isValid()) {
-                return QVariant();
+                return {};
             }
         }
         return list;
@@ -130,7 +130,7 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
         if (!checkDepth(depth, error)) {
-            return QVariant();
+            return {};
         }
         QVariantMap map;
         const auto put = [&](const QString &key, const QVariant &element) {
@@ -145,14 +145,14 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
             const QVariantMap source = value.toMap();
             for (auto it = source.cbegin(); it != source.cend(); ++it) {
                 if (!put(it.key(), it.value())) {
-                    return QVariant();
+                    return {};
                 }
             }
         } else {
             const QVariantHash source = value.toHash();
             for (auto it = source.cbegin(); it != source.cend(); ++it) {
                 if (!put(it.key(), it.value())) {
-                    return QVariant();
+                    return {};
                 }
             }
         }
@@ -160,7 +160,7 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     }
     default:
         *error = QStringLiteral("a value of type %1 cannot cross").arg(typeName(value));
-        return QVariant();
+        return {};
     }
 }
 } // namespace
