@@ -114,9 +114,11 @@ struct Built {
     bool ok = true;
 };
 
-// D-Bus carries at most 64 containers nested in one another (arrays,
-// structs, dict entries, variants): the program opens no more than fit.
-constexpr int maxContainers = 62;
+// D-Bus carries only so many containers nested in one another (arrays,
+// structs, dict entries and variants count alike; libdbus drops the
+// connection of a message past its limit): the program opens no more than
+// 44, which is past the wire's own limit of lists and maps.
+constexpr int maxContainers = 44;
 
 // @p depth is the wire's (an argument's value is at 1); @p containers the
 // D-Bus containers the value is in.
