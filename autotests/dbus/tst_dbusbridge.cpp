@@ -275,11 +275,14 @@ void tst_DBusBridge::valuesCross_data()
     same("QStringList", QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")});
     same("nested QVariantList", QVariantList{1, QStringLiteral("a"), QVariantList{2.5, QVariantMap{{QStringLiteral("k"), true}}}});
     same("empty QVariantList", QVariantList());
-    QVariant deep = QStringLiteral("bottom");
+    QVariant lists = QStringLiteral("bottom");
+    QVariant maps = lists;
     for (int i = 0; i < 16; ++i) {
-        deep = i % 2 ? QVariant(QVariantList{deep}) : QVariant(QVariantMap{{QStringLiteral("k"), deep}});
+        lists = QVariantList{lists};
+        maps = QVariantMap{{QStringLiteral("k"), maps}};
     }
-    same("16 lists and maps deep", deep);
+    same("16 lists deep", lists);
+    same("16 maps deep", maps);
     same("QVariantMap", QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringList{QStringLiteral("x")}}});
     same("QDate", QDate(2026, 12, 26));
     same("QTime", QTime(13, 14, 15, 16));
