@@ -15,6 +15,7 @@
 #include <QSize>
 #include <QStringList>
 #include <QTime>
+#include <QTimeZone>
 
 namespace Wire
 {
@@ -107,7 +108,11 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     case QMetaType::ULong:
         return {qulonglong(value.value<unsigned long>())};
     case QMetaType::QDateTime: {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        const Qt::TimeSpec spec = value.toDateTime().timeRepresentation().timeSpec();
+#else
         const Qt::TimeSpec spec = value.toDateTime().timeSpec();
+#endif
         if (spec == Qt::LocalTime || spec == Qt::UTC) {
             return value;
         }

@@ -214,7 +214,7 @@ Built value(Input &in, int depth, int containers)
         case 1:
             return same(time);
         case 2:
-            return same(QDateTime(date, time, Qt::UTC));
+            return same(QDateTime(date, time).toUTC());
         case 3:
             return same(QPoint(x, y));
         case 4:

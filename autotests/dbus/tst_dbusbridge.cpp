@@ -286,8 +286,8 @@ void tst_DBusBridge::valuesCross_data()
     same("QVariantMap", QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringList{QStringLiteral("x")}}});
     same("QDate", QDate(2026, 12, 26));
     same("QTime", QTime(13, 14, 15, 16));
-    same("QDateTime UTC", QDateTime(QDate(2026, 12, 26), QTime(6, 7, 8, 9), Qt::UTC));
-    same("QDateTime local", QDateTime(QDate(2026, 6, 1), QTime(23, 59, 59, 999), Qt::LocalTime));
+    same("QDateTime UTC", QDateTime(QDate(2026, 12, 26), QTime(6, 7, 8, 9)).toUTC());
+    same("QDateTime local", QDateTime(QDate(2026, 6, 1), QTime(23, 59, 59, 999)));
     same("QPoint", QPoint(-1, 2));
     same("QPointF", QPointF(0.5, -1.25));
     same("QSize", QSize(640, 480));
@@ -337,7 +337,7 @@ void tst_DBusBridge::valuesThatCannotCross_data()
     QTest::newRow("invalid") << QVariant() << QStringLiteral("a value of type an invalid QVariant cannot cross");
     QTest::newRow("QUrl") << QVariant(QUrl(QStringLiteral("https://example.org/"))) << QStringLiteral("a value of type QUrl cannot cross");
     QTest::newRow("QUrl in a map") << QVariant(QVariantMap{{QStringLiteral("u"), QUrl()}}) << QStringLiteral("a value of type QUrl cannot cross");
-    QTest::newRow("QDateTime with an offset") << QVariant(QDateTime(QDate(2026, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 3600))
+    QTest::newRow("QDateTime with an offset") << QVariant(QDateTime(QDate(2026, 1, 1), QTime(1, 0)).toOffsetFromUtc(3600))
                                               << QStringLiteral("a QDateTime with an offset from UTC or a time zone cannot cross");
     // D-Bus text is UTF-8 without NUL: such text would arrive cut or changed.
     const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
