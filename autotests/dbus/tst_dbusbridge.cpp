@@ -18,6 +18,8 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QDateTime>
 #include <QLine>
 #include <QProcess>
@@ -30,6 +32,9 @@
 #include <QUrl>
 
 #include <memory>
+
+#include <grp.h>
+#include <unistd.h>
 #include <vector>
 
 using Arguments = QList<CorvaneEventArg>;
@@ -195,6 +200,8 @@ private Q_SLOTS:
     void tenThousandFromTwoSenders();
     void receiverKilled();
     void destroyedWithEventsQueued();
+    void systemBusPolicy_data();
+    void systemBusPolicy();
     void daemonStopped();
 
 private:
@@ -626,6 +633,70 @@ void tst_DBusBridge::destroyedWithEventsQueued()
     recorder->counted = 0;
     QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1000, longWait);
     QDBusConnection::disconnectFromBus(QStringLiteral("third"));
+}
+
+void tst_DBusBridge::systemBusPolicy_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("allowed");
+    const group *own = getgrgid(getgid());
+    const group *other = getgrnam("nogroup");
+    QVERIFY(own);
+    QTest::newRow("this process's group") << QString::fromLocal8Bit(own->gr_name) << true;
+    if (other && other->gr_gid != getgid()) {
+        QTest::newRow("another group") << QString::fromLocal8Bit(other->gr_name) << false;
+    }
+}
+
+// The example policy, on a daemon of its own, for the group of this
+// process or another: the bridges' events get through, or nothing does.
+void tst_DBusBridge::systemBusPolicy()
+{
+    QFETCH(QString, group);
+    QFETCH(bool, allowed);
+    QFile example(QStringLiteral(POLICY_EXAMPLE));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    QTemporaryDir dir;
+    QFile policy(dir.filePath(QStringLiteral("policy.conf")));
+    QVERIFY(policy.open(QIODevice::WriteOnly));
+    policy.write(example.readAll().replace("group=\"panel\"", "group=\"" + group.toUtf8() + '"'));
+    policy.close();
+    QFile config(dir.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    // A session-like bus that lets everyone do everything, but for what
+    // the example forbids.
+    config.write("<busconfig><listen>unix:tmpdir=" + dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>"
+                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                 "<allow own=\"*\"/></policy><include>" + policy.fileName().toUtf8() + "</include></busconfig>");
+    config.close();
+
+    QProcess restricted;
+    restricted.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                                                      QStringLiteral("--print-address=1")});
+    QVERIFY(restricted.waitForReadyRead(longWait));
+    const QString restrictedAddress = QString::fromUtf8(restricted.readLine().trimmed());
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(restrictedAddress, QStringLiteral("policy"));
+        QVERIFY(bus.isConnected());
+        EventBridge receiver(bus, QList<QEvent::Type>());
+        Peer peer(restrictedAddress, {QStringLiteral("--carry"), QStringLiteral("ping")});
+        QVERIFY(peer.says("ready"));
+        recorder->counted = 0;
+        recorder->next.clear();
+        peer.command("send ping 1 there");
+        QVERIFY(peer.says("sent 1"));
+        if (allowed) {
+            QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+        } else {
+            // Nothing comes, which only waiting can show.
+            QTest::qWait(1000);
+            QCOMPARE(recorder->counted, 0);
+            QCOMPARE(receiver.deliveredCount(), quint64(0));
+        }
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("policy"));
+    restricted.terminate();
+    QVERIFY(restricted.waitForFinished(longWait));
 }
 
 // The daemon stops: every bridge says it is disconnected, and nothing more
