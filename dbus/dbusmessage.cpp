@@ -48,23 +48,14 @@ namespace
 // in the types above, the rest as they are.
 QDBusVariant dbusForm(const QVariant &value)
 {
+    if (Wire::isValueType(value.userType())) {
+        return QDBusVariant(QVariant::fromValue(DBusTagged{QString::fromLatin1(value.typeName()), value}));
+    }
     switch (value.userType()) {
     case QMetaType::QVariantList:
         return QDBusVariant(QVariant::fromValue(DBusList{value.toList()}));
     case QMetaType::QVariantMap:
         return QDBusVariant(QVariant::fromValue(DBusMap{value.toMap()}));
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QDateTime:
-    case QMetaType::QPoint:
-    case QMetaType::QPointF:
-    case QMetaType::QSize:
-    case QMetaType::QSizeF:
-    case QMetaType::QRect:
-    case QMetaType::QRectF:
-    case QMetaType::QLine:
-    case QMetaType::QLineF:
-        return QDBusVariant(QVariant::fromValue(DBusTagged{QString::fromLatin1(value.typeName()), value}));
     default:
         return QDBusVariant(value);
     }
@@ -256,30 +247,20 @@ bool fromDBus(const QVariant &in, int depth, int *values, QVariant *out, QString
     if (!Wire::countValues(values, 1, error)) {
         return false;
     }
-    switch (in.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
+    const int type = in.userType();
+    if (Wire::isPlain(type) || type == QMetaType::QString) {
         *out = in;
         return true;
-    case QMetaType::QStringList:
+    }
+    if (type == QMetaType::QStringList) {
         *out = in;
         return Wire::countValues(values, in.toStringList().size(), error);
-    default:
-        if (in.userType() == qMetaTypeId<QDBusArgument>()) {
-            return fromContainer(in.value<QDBusArgument>(), depth, values, out, error);
-        }
-        *error = QStringLiteral("a value of the D-Bus type \"%1\"").arg(QLatin1String(in.typeName()));
-        return false;
     }
+    if (type == qMetaTypeId<QDBusArgument>()) {
+        return fromContainer(in.value<QDBusArgument>(), depth, values, out, error);
+    }
+    *error = QStringLiteral("a value of the D-Bus type \"%1\"").arg(QLatin1String(in.typeName()));
+    return false;
 }
 } // namespace
 

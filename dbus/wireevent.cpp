@@ -51,6 +51,45 @@ bool checkDepth(int depth, QString *error)
     return true;
 }
 
+bool isPlain(int type)
+{
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QByteArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isValueType(int type)
+{
+    switch (type) {
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace
 {
 QString typeName(const QVariant &value)
@@ -65,28 +104,11 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
     if (!countValues(values, 1, error)) {
         return {};
     }
-    switch (value.userType()) {
-    case QMetaType::Bool:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::QByteArray:
-    case QMetaType::QDate:
-    case QMetaType::QTime:
-    case QMetaType::QPoint:
-    case QMetaType::QPointF:
-    case QMetaType::QSize:
-    case QMetaType::QSizeF:
-    case QMetaType::QRect:
-    case QMetaType::QRectF:
-    case QMetaType::QLine:
-    case QMetaType::QLineF:
+    const int type = value.userType();
+    if (isPlain(type) || (isValueType(type) && type != QMetaType::QDateTime)) {
         return value;
+    }
+    switch (type) {
     case QMetaType::QString:
         return checkText(value.toString(), error) ? value : QVariant();
     case QMetaType::QStringList: {

@@ -42,6 +42,13 @@ struct Event {
     QList<Argument> arguments;
 };
 
+// Whether values of the QMetaType @p type cross as they are, with no text
+// to check: bool, the integer types, double and QByteArray.
+bool isPlain(int type);
+
+// Whether @p type is one of the QtCore value types above (QDate ... QLineF).
+bool isValueType(int type);
+
 // Fills *wire with @p event's name and arguments, their values in the form
 // above, and returns true; or returns false with the reason in *error, for
 // a type without a name or an argument that cannot cross.
