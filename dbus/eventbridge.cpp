@@ -125,7 +125,10 @@ void EventBridgePrivate::start()
         if (receiving) {
             bridges->byBus[bus].append(this);
         }
-        ++bridges->uniqueNames[uniqueName];
+        // A connection to a peer has no name, nor have its messages.
+        if (!uniqueName.isEmpty()) {
+            ++bridges->uniqueNames[uniqueName];
+        }
     }
     connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
 }
@@ -150,7 +153,7 @@ void EventBridgePrivate::stop()
             bridges->byBus.erase(receivers);
         }
     }
-    if (--bridges->uniqueNames[uniqueName] == 0) {
+    if (!uniqueName.isEmpty() && --bridges->uniqueNames[uniqueName] == 0) {
         bridges->uniqueNames.remove(uniqueName);
     }
 }

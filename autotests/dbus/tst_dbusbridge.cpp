@@ -16,8 +16,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusServer>
 #include <QDBusVariant>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDateTime>
@@ -200,6 +202,7 @@ private Q_SLOTS:
     void tenThousandFromTwoSenders();
     void receiverKilled();
     void destroyedWithEventsQueued();
+    void connectionToAPeer();
     void systemBusPolicy_data();
     void systemBusPolicy();
     void daemonStopped();
@@ -633,6 +636,26 @@ void tst_DBusBridge::destroyedWithEventsQueued()
     recorder->counted = 0;
     QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1000, longWait);
     QDBusConnection::disconnectFromBus(QStringLiteral("third"));
+}
+
+// No bus between them: a connection to a peer, which has no names.
+void tst_DBusBridge::connectionToAPeer()
+{
+    QDBusServer server(QStringLiteral("unix:tmpdir=") + QDir::tempPath());
+    QVERIFY(server.isConnected());
+    std::unique_ptr<EventBridge> receiving;
+    connect(&server, &QDBusServer::newConnection, this, [&](const QDBusConnection &peer) {
+        receiving.reset(new EventBridge(peer, QList<QEvent::Type>()));
+    });
+    QDBusConnection client = QDBusConnection::connectToPeer(server.address(), QStringLiteral("peer"));
+    QTRY_VERIFY_WITH_TIMEOUT(receiving, longWait);
+    EventBridge sending(client, {typeOf("pong")}, EventBridge::SendOnly);
+    QVERIFY(sending.isConnected());
+    deliver(typeOf("pong"), {CorvaneEventArg(QStringLiteral("over"), QStringLiteral("the peer"))});
+    QCOMPARE(sending.sentCount(), quint64(1));
+    QTRY_COMPARE_WITH_TIMEOUT(receiving->deliveredCount(), quint64(1), longWait);
+    receiving.reset();
+    QDBusConnection::disconnectFromPeer(QStringLiteral("peer"));
 }
 
 void tst_DBusBridge::systemBusPolicy_data()

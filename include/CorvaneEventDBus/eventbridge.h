@@ -99,7 +99,8 @@ public:
      * @p types. A type without a name in the name table cannot be carried:
      * it is left out, with a warning.
      * @param connection the bus connection (QDBusConnection::sessionBus(),
-     * systemBus(), or one of connectToBus()); the bridge keeps a copy
+     * systemBus(), one of connectToBus(), or a connection to a peer without
+     * a bus, of connectToPeer() or QDBusServer); the bridge keeps a copy
      * @param types the event types sent on the bus
      * @param options how arriving names are treated
      * @param parent the QObject parent
