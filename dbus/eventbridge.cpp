@@ -29,11 +29,19 @@ namespace
 // was sent from this process, and of several bridges on one bus (on one
 // connection or on several) the oldest delivers.
 struct Bridges {
+    ~Bridges() { destroyed = true; }
     QMutex mutex;
     QHash<QString, QVector<const EventBridgePrivate *>> byBus;
     QHash<QString, int> uniqueNames;
+    // Set at the program's exit, for bridges that outlive the table.
+    static inline bool destroyed = false;
 };
-Q_GLOBAL_STATIC(Bridges, bridges)
+
+Bridges &bridges()
+{
+    static Bridges table;
+    return table;
+}
 
 // The event a bridge of this thread is delivering, which no bridge sends
 // back out.
@@ -121,13 +129,13 @@ void EventBridgePrivate::start()
         connection.connect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
     }
     {
-        QMutexLocker lock(&bridges->mutex);
+        QMutexLocker lock(&bridges().mutex);
         if (receiving) {
-            bridges->byBus[bus].append(this);
+            bridges().byBus[bus].append(this);
         }
         // A connection to a peer has no name, nor have its messages.
         if (!uniqueName.isEmpty()) {
-            ++bridges->uniqueNames[uniqueName];
+            ++bridges().uniqueNames[uniqueName];
         }
     }
     connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
@@ -142,19 +150,19 @@ void EventBridgePrivate::stop()
         connection.disconnect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
     }
     connection.disconnect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
-    if (bridges.isDestroyed()) {
+    if (Bridges::destroyed) {
         return;
     }
-    QMutexLocker lock(&bridges->mutex);
-    const auto receivers = bridges->byBus.find(bus);
-    if (receivers != bridges->byBus.end()) {
+    QMutexLocker lock(&bridges().mutex);
+    const auto receivers = bridges().byBus.find(bus);
+    if (receivers != bridges().byBus.end()) {
         receivers->removeOne(this);
         if (receivers->isEmpty()) {
-            bridges->byBus.erase(receivers);
+            bridges().byBus.erase(receivers);
         }
     }
-    if (!uniqueName.isEmpty() && --bridges->uniqueNames[uniqueName] == 0) {
-        bridges->uniqueNames.remove(uniqueName);
+    if (!uniqueName.isEmpty() && --bridges().uniqueNames[uniqueName] == 0) {
+        bridges().uniqueNames.remove(uniqueName);
     }
 }
 
@@ -186,8 +194,8 @@ void EventBridgePrivate::send(const QEvent &event)
 
 bool EventBridgePrivate::mayDeliverFrom(const QString &sender) const
 {
-    QMutexLocker lock(&bridges->mutex);
-    return !bridges->uniqueNames.contains(sender) && bridges->byBus.value(bus).value(0) == this;
+    QMutexLocker lock(&bridges().mutex);
+    return !bridges().uniqueNames.contains(sender) && bridges().byBus.value(bus).value(0) == this;
 }
 
 void EventBridgePrivate::receive(const QDBusMessage &message)

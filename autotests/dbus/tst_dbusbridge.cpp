@@ -226,7 +226,10 @@ void tst_DBusBridge::initTestCase()
     qDBusRegisterMetaType<QList<RawArgument>>();
     const QString dbusDaemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
     if (dbusDaemon.isEmpty()) {
-        QSKIP("dbus-daemon is not installed (Debian: dbus-daemon)");
+        // QSKIP's form, without its variadic macro, which clang's -Wpedantic
+        // refuses on Qt 6 in C++17.
+        QTest::qSkip("dbus-daemon is not installed (Debian: dbus-daemon)", __FILE__, __LINE__);
+        return;
     }
     daemon.start(dbusDaemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QVERIFY(daemon.waitForReadyRead(longWait));
@@ -453,7 +456,8 @@ void tst_DBusBridge::badMessages()
     QFETCH(QStringList, command);
     QFETCH(QString, warning);
     if (QStandardPaths::findExecutable(command[0]).isEmpty()) {
-        QSKIP("dbus-send or gdbus is not installed (Debian: dbus-bin, libglib2.0-bin)");
+        QTest::qSkip("dbus-send or gdbus is not installed (Debian: dbus-bin, libglib2.0-bin)", __FILE__, __LINE__);
+        return;
     }
     const quint64 refusedBefore = bridge->refusedCount();
     recorder->events.clear();
