@@ -102,6 +102,7 @@ QDBusArgument &operator<<(QDBusArgument &out, const DBusTagged &tagged)
 
 // QtDBus asks for readers too; messages are read by fromMessage(), which
 // checks what it reads, so these read only what the writers above wrote.
+// They return their argument, as QtDBus's readers must.
 const QDBusArgument &operator>>(const QDBusArgument &in, Wire::Argument &argument)
 {
     QDBusVariant value;
@@ -109,19 +110,19 @@ const QDBusArgument &operator>>(const QDBusArgument &in, Wire::Argument &argumen
     in >> argument.name >> value;
     in.endStructure();
     argument.value = value.variant();
-    return in;
+    return in; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 const QDBusArgument &operator>>(const QDBusArgument &in, DBusList &list)
 {
     in >> list.values;
-    return in;
+    return in; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 const QDBusArgument &operator>>(const QDBusArgument &in, DBusMap &map)
 {
     in >> map.values;
-    return in;
+    return in; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 const QDBusArgument &operator>>(const QDBusArgument &in, DBusTagged &tagged)
@@ -131,7 +132,7 @@ const QDBusArgument &operator>>(const QDBusArgument &in, DBusTagged &tagged)
     in >> tagged.type >> value;
     in.endStructure();
     tagged.value = value.variant();
-    return in;
+    return in; // NOLINT(bugprone-return-const-ref-from-parameter)
 }
 
 namespace
