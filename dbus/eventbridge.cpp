@@ -66,7 +66,7 @@ public:
     void carry(QEvent::Type type);
     void start();
     void stop();
-    void send(const QEvent &event);
+    void send(const QEvent &event, const QString &name);
     void refuse(EventBridge::Direction direction, const QString &name, const QString &reason);
     bool mayDeliverFrom(const QString &sender) const;
 
@@ -79,6 +79,7 @@ public:
     QDBusConnection connection;
     const EventBridge::Options options;
     QList<QEvent::Type> types;
+    QStringList names; // of the types, in the same order
     QString uniqueName;
     QString bus;
     bool started = false;
@@ -104,6 +105,7 @@ void EventBridgePrivate::carry(QEvent::Type type)
         return;
     }
     types.append(type);
+    names.append(name);
     EventHelper::GetInstance()->RegisterListener(q, type);
 }
 
@@ -174,14 +176,14 @@ void EventBridgePrivate::refuse(EventBridge::Direction direction, const QString 
     Q_EMIT q->eventRefused(direction, name, reason);
 }
 
-void EventBridgePrivate::send(const QEvent &event)
+void EventBridgePrivate::send(const QEvent &event, const QString &name)
 {
     Wire::Event wire;
     QString error;
     if (!connected) {
-        refuse(EventBridge::Outgoing, CorvaneEvent::getEventName(event.type()), QStringLiteral("the bus connection is closed"));
-    } else if (!Wire::fromEvent(event, &wire, &error)) {
-        refuse(EventBridge::Outgoing, CorvaneEvent::getEventName(event.type()), error);
+        refuse(EventBridge::Outgoing, name, QStringLiteral("the bus connection is closed"));
+    } else if (!Wire::fromEvent(event, name, &wire, &error)) {
+        refuse(EventBridge::Outgoing, name, error);
     } else if (connection.send(DBusWire::toMessage(wire))) {
         ++sent;
     } else {
@@ -339,8 +341,9 @@ QString EventBridge::objectPath()
 
 void EventBridge::customEvent(QEvent *event)
 {
-    if (event != delivering && d->types.contains(event->type())) {
-        d->send(*event);
+    const int carried = d->types.indexOf(event->type());
+    if (event != delivering && carried >= 0) {
+        d->send(*event, d->names.at(carried));
     }
 }
 

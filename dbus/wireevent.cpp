@@ -131,11 +131,11 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
         return {qulonglong(value.value<unsigned long>())};
     case QMetaType::QDateTime: {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-        const Qt::TimeSpec spec = value.toDateTime().timeRepresentation().timeSpec();
+        const Qt::TimeSpec zoneKind = value.toDateTime().timeRepresentation().timeSpec();
 #else
-        const Qt::TimeSpec spec = value.toDateTime().timeSpec();
+        const Qt::TimeSpec zoneKind = value.toDateTime().timeSpec();
 #endif
-        if (spec == Qt::LocalTime || spec == Qt::UTC) {
+        if (zoneKind == Qt::LocalTime || zoneKind == Qt::UTC) {
             return value;
         }
         *error = QStringLiteral("a QDateTime with an offset from UTC or a time zone cannot cross");
@@ -192,17 +192,9 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
 }
 } // namespace
 
-bool fromEvent(const QEvent &event, Event *wire, QString *error)
+bool fromEvent(const QEvent &event, const QString &name, Event *wire, QString *error)
 {
-    wire->name = CorvaneEvent::getEventName(event.type());
-    if (wire->name.isEmpty()) {
-        *error = QStringLiteral("event type %1 has no name").arg(int(event.type()));
-        return false;
-    }
-    if (!checkText(wire->name, error)) {
-        *error = QStringLiteral("its name: ") + *error;
-        return false;
-    }
+    wire->name = name;
     wire->arguments.clear();
     const auto *corvane = dynamic_cast<const CorvaneEvent *>(&event);
     if (!corvane) {

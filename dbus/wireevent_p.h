@@ -49,10 +49,11 @@ bool isPlain(int type);
 // Whether @p type is one of the QtCore value types above (QDate ... QLineF).
 bool isValueType(int type);
 
-// Fills *wire with @p event's name and arguments, their values in the form
-// above, and returns true; or returns false with the reason in *error, for
-// a type without a name or an argument that cannot cross.
-bool fromEvent(const QEvent &event, Event *wire, QString *error);
+// Fills *wire with @p name, the name of @p event's type (whose text the
+// caller checked once, with checkText()), and the event's arguments, their
+// values in the form above, and returns true; or returns false with the
+// reason in *error, for an argument that cannot cross.
+bool fromEvent(const QEvent &event, const QString &name, Event *wire, QString *error);
 
 // Whether @p text can cross: valid UTF-16 without NUL characters (D-Bus
 // strings are UTF-8 without NUL); false, with the reason in *error, if not.
