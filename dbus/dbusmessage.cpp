@@ -225,6 +225,11 @@ bool fromContainer(const QDBusArgument &in, int depth, int *values, QVariant *ou
             in.endMapEntry();
             QVariant value;
             ok = fromDBus(element.variant(), depth + 1, values, &value, error);
+            if (ok && map.contains(key)) {
+                // A QVariantMap would keep one of them: not the map sent.
+                *error = QStringLiteral("a map with the key \"%1\" more than once").arg(key);
+                ok = false;
+            }
             map.insert(key, value);
         }
         in.endMap();

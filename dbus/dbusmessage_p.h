@@ -30,8 +30,8 @@ QDBusMessage toMessage(const Wire::Event &event);
 
 // Fills *event from a received message and returns true, or returns false
 // with the reason in *error: another signature, a value of a type that is
-// not one of the wire's, or more than the wire's limits. Nothing is half
-// read: *event is complete or left empty.
+// not one of the wire's, a map with a key twice, or more than the wire's
+// limits. Nothing is half read: *event is complete or left empty.
 bool fromMessage(const QDBusMessage &message, Wire::Event *event, QString *error);
 } // namespace DBusWire
 

@@ -6,50 +6,59 @@
 #include "eventbridge.h"
 
 #include "dbusmessage_p.h"
+#include "members_p.h"
+#include "rules_p.h"
 
 #include <CorvaneEvent>
-#include <EventHelper>
 
-#include <QCoreApplication>
 #include <QDBusError>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QMutex>
 #include <QPointer>
-#include <QVarLengthArray>
+#include <QQueue>
 
+#include <dbus/dbus.h>
+
+#include <climits>
 #include <utility>
 
-Q_LOGGING_CATEGORY(lcBridge, "corvane.events.dbus")
+// Warnings and above by default, as Qt's own categories.
+Q_LOGGING_CATEGORY(lcBridge, "corvane.events.dbus", QtInfoMsg)
 
 namespace
 {
-// The bridges of this process, by the bus they are on, oldest first, and
-// the unique names of their connections: a message from any of these names
-// was sent from this process, and of several bridges on one bus (on one
-// connection or on several) the oldest delivers.
-struct Bridges {
-    ~Bridges() { destroyed = true; }
-    QMutex mutex;
-    QHash<QString, QVector<const EventBridgePrivate *>> byBus;
-    QHash<QString, int> uniqueNames;
-    // Set at the program's exit, for bridges that outlive the table.
-    static inline bool destroyed = false;
-};
-
-Bridges &bridges()
-{
-    static Bridges table;
-    return table;
-}
-
-// The event a bridge of this thread is delivering, which no bridge sends
-// back out.
-thread_local const QEvent *delivering = nullptr;
-
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString localPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString localInterface = QStringLiteral("org.freedesktop.DBus.Local");
 const QString disconnectedMember = QStringLiteral("Disconnected");
+
+// Events held while the bridge does not know its bus yet, and arriving
+// events held while their senders' users are asked for (a round trip to
+// the bus each).
+constexpr int maxWaiting = 10000;
+// Senders whose users are kept; unique names never come back, so the
+// oldest may be forgotten.
+constexpr int maxSenders = 4096;
+// A user no bus names: a sender whose user could not be learnt.
+constexpr uint unknownUser = uint(-1);
+
+struct Outgoing {
+    QEvent::Type type;
+    Wire::Event wire;
+};
+struct Incoming {
+    QString sender;
+    Wire::Event wire;
+    QString error; // why it could not be read
+};
+struct Sender {
+    bool pending = true;
+    uint user = unknownUser;
+    QString error;
+};
 } // namespace
 
 class EventBridgePrivate : public QObject
@@ -57,57 +66,45 @@ class EventBridgePrivate : public QObject
     Q_OBJECT
 public:
     EventBridgePrivate(EventBridge *bridge, QDBusConnection connection, EventBridge::Options options)
-        : q(bridge)
+        : QObject(bridge)
+        , q(bridge)
         , connection(std::move(connection))
         , options(options)
+        , rules(bridge, lcBridge(), [bridge](Transport::Rules::Direction direction, const QString &name, const QString &reason) {
+            Q_EMIT bridge->eventRefused(direction == Transport::Rules::Direction::Outgoing ? EventBridge::Outgoing : EventBridge::Incoming,
+                                        name, reason);
+        })
     {
+        rules.setReceiving(options.testFlag(EventBridge::ReceiveAllNames), options.testFlag(EventBridge::MintReceivedNames),
+                           Transport::defaultMintLimit);
     }
 
-    void carry(QEvent::Type type);
     void start();
     void stop();
-    void send(const QEvent &event, const QString &name);
-    void refuse(EventBridge::Direction direction, const QString &name, const QString &reason);
-    bool mayDeliverFrom(const QString &sender) const;
+    void send(QEvent::Type type, const QString &name, const QEvent &event);
+    void transmit(const Wire::Event &wire);
+    void lookUp(const QString &sender);
 
 public Q_SLOTS:
     void receive(const QDBusMessage &message);
     void disconnected();
+    // Sends and delivers what waits, as far as it may now.
+    void drain();
 
 public:
     EventBridge *const q;
     QDBusConnection connection;
     const EventBridge::Options options;
-    QList<QEvent::Type> types;
-    QStringList names; // of the types, in the same order
-    QString uniqueName;
-    QString bus;
-    bool started = false;
+    Transport::Rules rules;
+    Transport::Member member;
+    QQueue<Outgoing> outgoing;
+    QQueue<Incoming> incoming;
+    QHash<QString, Sender> senders;
+    bool joined = false;
     bool connected = false;
     quint64 sent = 0;
     quint64 delivered = 0;
-    quint64 refused = 0;
 };
-
-void EventBridgePrivate::carry(QEvent::Type type)
-{
-    if (types.contains(type)) {
-        return;
-    }
-    const QString name = CorvaneEvent::getEventName(type);
-    QString error;
-    if (name.isEmpty()) {
-        qCWarning(lcBridge, "EventBridge: event type %d has no name, so it cannot be carried", int(type));
-        return;
-    }
-    if (!Wire::checkText(name, &error)) {
-        qCWarning(lcBridge, "EventBridge: event type %d cannot be carried: its name: %s", int(type), qUtf8Printable(error));
-        return;
-    }
-    types.append(type);
-    names.append(name);
-    EventHelper::GetInstance()->RegisterListener(q, type);
-}
 
 void EventBridgePrivate::start()
 {
@@ -119,133 +116,191 @@ void EventBridgePrivate::start()
                   qUtf8Printable(connection.name()));
         return;
     }
-    started = true;
-    uniqueName = connection.baseService();
-    const bool receiving = !options.testFlag(EventBridge::SendOnly);
-    if (receiving) {
-        // A bus is known by its id; a connection to a peer, which has none,
-        // by the connection's name.
-        const QDBusMessage id = connection.call(QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
-        bus = id.type() == QDBusMessage::ReplyMessage ? id.arguments().value(0).toString() : QStringLiteral("peer:") + connection.name();
-        connection.connect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
+    // libdbus stops reading a connection whose received messages, not yet
+    // freed, pass a size (63 MiB by default), and reads again once they are
+    // freed. QtDBus frees a message in the thread that handled it, and
+    // there cannot turn its reading back on: one large message would stop
+    // the connection for good. The bus already bounds what it passes on,
+    // so the connection's own bound is lifted.
+    if (auto *raw = static_cast<DBusConnection *>(connection.internalPointer())) {
+        dbus_connection_set_max_received_size(raw, LONG_MAX);
     }
-    {
-        QMutexLocker lock(&bridges().mutex);
-        if (receiving) {
-            bridges().byBus[bus].append(this);
-        }
-        // A connection to a peer has no name, nor have its messages.
-        if (!uniqueName.isEmpty()) {
-            ++bridges().uniqueNames[uniqueName];
-        }
+    member.owner = this;
+    member.types = rules.types();
+    member.receiving = !options.testFlag(EventBridge::SendOnly);
+    Transport::Members::join(&member);
+    joined = true;
+    if (!connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()))) {
+        qCWarning(lcBridge, "EventBridge: the connection \"%s\" will not say when it closes: %s", qUtf8Printable(connection.name()),
+                  qUtf8Printable(connection.lastError().message()));
     }
-    connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
+    if (member.receiving && !connection.connect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)))) {
+        qCWarning(lcBridge, "EventBridge: the bus did not take the bridge's subscription, so nothing will be received: %s",
+                  qUtf8Printable(connection.lastError().message()));
+    }
+    const QString endpoint = connection.baseService();
+    if (endpoint.isEmpty()) {
+        // A connection to a peer: no bus, no names; known by the connection.
+        Transport::Members::locate(&member, QStringLiteral("peer:") + connection.name(), QString());
+        return;
+    }
+    // A bus is known by its id, which the bus is asked for without waiting.
+    auto *watcher = new QDBusPendingCallWatcher(
+        connection.asyncCall(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetId"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, endpoint] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QString> id = *watcher;
+        // A bus that does not say is taken as one of its own.
+        Transport::Members::locate(&member, id.isValid() ? id.value() : QStringLiteral("bus:") + connection.name(), endpoint);
+    });
 }
 
 void EventBridgePrivate::stop()
 {
-    if (!started) {
+    if (!joined) {
         return;
     }
-    if (!bus.isEmpty()) {
+    joined = false;
+    if (member.receiving) {
         connection.disconnect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
     }
     connection.disconnect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()));
-    if (Bridges::destroyed) {
-        return;
-    }
-    QMutexLocker lock(&bridges().mutex);
-    const auto receivers = bridges().byBus.find(bus);
-    if (receivers != bridges().byBus.end()) {
-        receivers->removeOne(this);
-        if (receivers->isEmpty()) {
-            bridges().byBus.erase(receivers);
-        }
-    }
-    if (!uniqueName.isEmpty() && --bridges().uniqueNames[uniqueName] == 0) {
-        bridges().uniqueNames.remove(uniqueName);
-    }
+    Transport::Members::leave(&member);
 }
 
-void EventBridgePrivate::refuse(EventBridge::Direction direction, const QString &name, const QString &reason)
+void EventBridgePrivate::send(QEvent::Type type, const QString &name, const QEvent &event)
 {
-    ++refused;
-    qCWarning(lcBridge, "EventBridge: %s event \"%s\" refused: %s", direction == EventBridge::Outgoing ? "outgoing" : "incoming",
-              qUtf8Printable(name), qUtf8Printable(reason));
-    Q_EMIT q->eventRefused(direction, name, reason);
-}
-
-void EventBridgePrivate::send(const QEvent &event, const QString &name)
-{
-    Wire::Event wire;
+    Outgoing out{type, {}};
     QString error;
     if (!connected) {
-        refuse(EventBridge::Outgoing, name, QStringLiteral("the bus connection is closed"));
-    } else if (!Wire::fromEvent(event, name, &wire, &error)) {
-        refuse(EventBridge::Outgoing, name, error);
-    } else if (connection.send(DBusWire::toMessage(wire))) {
-        ++sent;
-    } else {
-        refuse(EventBridge::Outgoing, wire.name, QStringLiteral("the bus did not take it: ") + connection.lastError().message());
-        if (!connection.isConnected()) {
-            disconnected();
+        rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, QStringLiteral("the bus connection is closed"));
+    } else if (!Wire::fromEvent(event, name, &out.wire, &error)) {
+        rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, error);
+    } else if (outgoing.isEmpty() && Transport::Members::settled(&member)) {
+        if (Transport::Members::sends(&member, type)) {
+            transmit(out.wire);
         }
+    } else if (outgoing.size() < maxWaiting) {
+        // Kept in order until the bridge knows whether it is the one of
+        // this process that sends the type on its bus.
+        outgoing.enqueue(std::move(out));
+    } else {
+        rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, QStringLiteral("too many events wait for the bus to be known"));
     }
 }
 
-bool EventBridgePrivate::mayDeliverFrom(const QString &sender) const
+void EventBridgePrivate::transmit(const Wire::Event &wire)
 {
-    QMutexLocker lock(&bridges().mutex);
-    return !bridges().uniqueNames.contains(sender) && bridges().byBus.value(bus).value(0) == this;
+    if (connection.send(DBusWire::toMessage(wire))) {
+        ++sent;
+        return;
+    }
+    rules.refuse(Transport::Rules::Direction::Outgoing, QString(), wire.name,
+                 QStringLiteral("the bus did not take it: ") + connection.lastError().message());
+    if (!connection.isConnected()) {
+        disconnected();
+    }
 }
 
 void EventBridgePrivate::receive(const QDBusMessage &message)
 {
-    if (!connected || !mayDeliverFrom(message.service())) {
+    if (!connected) {
         return;
     }
-    Wire::Event wire;
-    QString error;
-    if (!DBusWire::fromMessage(message, &wire, &error)) {
+    const QString sender = message.service();
+    if (incoming.size() >= maxWaiting) {
+        rules.refuse(Transport::Rules::Direction::Incoming, sender, QString(), QStringLiteral("too many events wait to be delivered"));
+        return;
+    }
+    // Read at once, so that the message's memory goes back to the
+    // connection; whether it is delivered is decided in order, in drain().
+    // A message that cannot be read is refused in drain(), once it is
+    // known not to be an echo.
+    Incoming in{sender, {}, {}};
+    if (!DBusWire::fromMessage(message, &in.wire, &in.error)) {
         const QVariant name = message.arguments().value(0);
-        refuse(EventBridge::Incoming, name.userType() == QMetaType::QString ? name.toString() : QString(),
-               error + QStringLiteral(", from ") + message.service());
-        return;
+        in.wire.name = name.userType() == QMetaType::QString ? name.toString() : QString();
     }
-    int type = CorvaneEvent::getEventId(wire.name);
-    if (type == 0 && options.testFlag(EventBridge::MintReceivedNames)) {
-        type = CorvaneEvent::createDynamicEvent(wire.name);
-    }
-    if (type == 0) {
-        qCDebug(lcBridge, "EventBridge: event \"%s\" is not known here; not delivered", qUtf8Printable(wire.name));
-        return;
-    }
-    QList<CorvaneEventArg> arguments;
-    arguments.reserve(wire.arguments.size());
-    for (Wire::Argument &argument : wire.arguments) {
-        arguments.append(CorvaneEventArg(std::move(argument.name), std::move(argument.value)));
-    }
-    CorvaneEvent event(QEvent::Type(type), std::move(arguments));
+    incoming.enqueue(std::move(in));
+    drain();
+}
 
-    // From a copy of the list, as every sender does; a listener that an
-    // earlier one's handler destroyed is skipped rather than reached.
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(QEvent::Type(type));
-    QVarLengthArray<QPointer<QObject>, 16> alive;
-    for (QObject *listener : listeners) {
-        if (listener != q) {
-            alive.append(listener);
+void EventBridgePrivate::lookUp(const QString &sender)
+{
+    if (senders.size() >= maxSenders) {
+        for (auto it = senders.begin(); it != senders.end();) {
+            it = it->pending ? std::next(it) : senders.erase(it);
         }
     }
-    const QEvent *const outer = delivering;
-    delivering = &event;
-    for (const QPointer<QObject> &listener : alive) {
-        if (listener) {
-            QCoreApplication::sendEvent(listener, &event);
+    senders.insert(sender, Sender());
+    auto *watcher = new QDBusPendingCallWatcher(
+        connection.asyncCall(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetConnectionUnixUser")) << sender),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, sender] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> user = *watcher;
+        Sender &known = senders[sender];
+        known.pending = false;
+        if (user.isValid()) {
+            known.user = user.value();
+        } else {
+            known.error = user.error().message();
+        }
+        drain();
+    });
+}
+
+void EventBridgePrivate::drain()
+{
+    if (!joined || !Transport::Members::settled(&member)) {
+        return;
+    }
+    while (!outgoing.isEmpty()) {
+        const Outgoing out = outgoing.dequeue();
+        if (connected && Transport::Members::sends(&member, out.type)) {
+            transmit(out.wire);
         }
     }
-    delivering = outer;
-    ++delivered;
+    const bool delivers = Transport::Members::delivers(&member);
+    while (!incoming.isEmpty()) {
+        Incoming &in = incoming.head();
+        // Of this process, or for an older bridge to deliver: not ours.
+        if (!delivers || Transport::Members::isOwn(&member, in.sender)) {
+            incoming.dequeue();
+            continue;
+        }
+        // What cannot be read, then who sent it, then its name: a sender
+        // refused enters no name in the table.
+        QString reason = in.error;
+        if (reason.isEmpty() && !in.sender.isEmpty()) {
+            // A bus names the sender; a peer was let in by the connection.
+            const auto known = senders.constFind(in.sender);
+            if (known == senders.cend()) {
+                lookUp(in.sender);
+                return;
+            }
+            if (known->pending) {
+                return;
+            }
+            if (known->user == unknownUser) {
+                reason = QStringLiteral("its sender's user cannot be known: ") + known->error;
+            } else if (!rules.allows(known->user)) {
+                reason = QStringLiteral("its sender's user %1 is not allowed").arg(known->user);
+            }
+        }
+        const QEvent::Type type = reason.isEmpty() ? rules.typeFor(in.wire.name, &reason) : QEvent::None;
+        Incoming taken = incoming.dequeue();
+        if (!reason.isEmpty()) {
+            rules.refuse(Transport::Rules::Direction::Incoming, taken.sender, taken.wire.name, reason);
+            continue;
+        }
+        ++delivered;
+        const QPointer<EventBridgePrivate> alive(this);
+        rules.deliver(type, std::move(taken.wire));
+        if (!alive) {
+            return; // a listener destroyed the bridge
+        }
+    }
 }
 
 void EventBridgePrivate::disconnected()
@@ -264,7 +319,7 @@ EventBridge::EventBridge(const QDBusConnection &connection, const QList<QEvent::
     , d(new EventBridgePrivate(this, connection, options))
 {
     for (QEvent::Type type : types) {
-        d->carry(type);
+        d->rules.carry(type);
     }
     d->start();
 }
@@ -274,13 +329,7 @@ EventBridge::EventBridge(const QDBusConnection &connection, const QStringList &n
     , d(new EventBridgePrivate(this, connection, options))
 {
     for (const QString &name : names) {
-        const int type = CorvaneEvent::createDynamicEvent(name);
-        if (type == 0) {
-            qCWarning(lcBridge, "EventBridge: the name \"%s\" cannot be entered in the name table, so it is not carried",
-                      qUtf8Printable(name));
-        } else {
-            d->carry(QEvent::Type(type));
-        }
+        d->rules.carry(name);
     }
     d->start();
 }
@@ -288,15 +337,12 @@ EventBridge::EventBridge(const QDBusConnection &connection, const QStringList &n
 EventBridge::~EventBridge()
 {
     d->stop();
-    EventHelper *registry = EventHelper::GetInstance();
-    for (QEvent::Type type : std::as_const(d->types)) {
-        registry->UnregisterListener(this, type);
-    }
+    d->rules.release();
 }
 
 QList<QEvent::Type> EventBridge::types() const
 {
-    return d->types;
+    return d->rules.types();
 }
 
 EventBridge::Options EventBridge::options() const
@@ -326,7 +372,32 @@ quint64 EventBridge::deliveredCount() const
 
 quint64 EventBridge::refusedCount() const
 {
-    return d->refused;
+    return d->rules.refusedCount();
+}
+
+QList<uint> EventBridge::allowedUsers() const
+{
+    return d->rules.allowedUsers();
+}
+
+void EventBridge::setAllowedUsers(const QList<uint> &users)
+{
+    d->rules.setAllowedUsers(users);
+}
+
+int EventBridge::mintLimit() const
+{
+    return d->rules.mintLimit();
+}
+
+void EventBridge::setMintLimit(int limit)
+{
+    d->rules.setReceiving(d->options.testFlag(ReceiveAllNames), d->options.testFlag(MintReceivedNames), limit);
+}
+
+int EventBridge::mintedCount() const
+{
+    return d->rules.mintedCount();
 }
 
 QString EventBridge::interfaceName()
@@ -341,9 +412,9 @@ QString EventBridge::objectPath()
 
 void EventBridge::customEvent(QEvent *event)
 {
-    const int carried = d->types.indexOf(event->type());
-    if (event != delivering && carried >= 0) {
-        d->send(*event, d->names.at(carried));
+    const QString name = d->rules.nameOf(event->type());
+    if (!name.isNull() && !Transport::Rules::isDelivering(event)) {
+        d->send(event->type(), name, *event);
     }
 }
 

@@ -8,10 +8,13 @@
 //   dbuspeer ADDRESS [--mint] [--carry NAME,...] [--echo FROM:TO] [--count NAME:N]
 // --echo: each FROM event that arrives is sent on as a TO event with the
 //   same arguments. --count: once N NAME events have arrived, says whether
-//   each sender's were in order ("sender" and "seq" arguments).
+//   each sender's were in order ("sender" and "seq" arguments). The bridge
+//   carries FROM and NAME too. --mint: the bridge delivers every name, and
+//   enters new ones.
 // Commands: "send NAME COUNT TAG" sends COUNT NAME events with the
-//   arguments "sender" = TAG and "seq" = 0, 1, ...; "quit".
-// Answers: "ready", "sent COUNT", "received N in order" or
+//   arguments "sender" = TAG and "seq" = 0, 1, ...; "spray PREFIX COUNT"
+//   sends one event each of the names PREFIX0 ... PREFIX<COUNT-1>; "quit".
+// Answers: "ready", "sent COUNT", "sprayed COUNT", "received N in order" or
 //   "received N out of order", "disconnected".
 
 #include <CorvaneEvent>
@@ -103,7 +106,7 @@ int main(int argc, char **argv)
         const QString option = arguments.takeFirst();
         const QStringList value = arguments.isEmpty() ? QStringList() : arguments.first().split(QLatin1Char(':'));
         if (option == QLatin1String("--mint")) {
-            options |= EventBridge::MintReceivedNames;
+            options |= EventBridge::MintReceivedNames | EventBridge::ReceiveAllNames;
             continue;
         }
         arguments.removeFirst();
@@ -112,10 +115,12 @@ int main(int argc, char **argv)
         } else if (option == QLatin1String("--echo") && value.size() == 2) {
             peer.echoFrom = typeOf(value[0]);
             peer.echoTo = typeOf(value[1]);
+            carried.append(value[0]); // a bridge delivers what it carries
             EventHelper::GetInstance()->RegisterListener(&peer, peer.echoFrom);
         } else if (option == QLatin1String("--count") && value.size() == 2) {
             peer.counted = typeOf(value[0]);
             peer.expected = value[1].toInt();
+            carried.append(value[0]);
             EventHelper::GetInstance()->RegisterListener(&peer, peer.counted);
         } else {
             std::cerr << "dbuspeer: bad option " << qPrintable(option) << '\n';
@@ -145,6 +150,18 @@ int main(int argc, char **argv)
             const QStringList command = QString::fromUtf8(pending.left(end)).split(QLatin1Char(' '));
             if (command == QStringList{QStringLiteral("quit")}) {
                 QCoreApplication::quit();
+            } else if (command.size() == 3 && command[0] == QLatin1String("spray")) {
+                // One event each of COUNT names PREFIX0, PREFIX1, ..., from
+                // a bridge of their own, kept to the end.
+                QStringList names;
+                for (int i = 0; i < command[2].toInt(); ++i) {
+                    names.append(command[1] + QString::number(i));
+                }
+                auto *sprayer = new EventBridge(connection, names, EventBridge::SendOnly, &app);
+                for (QEvent::Type type : sprayer->types()) {
+                    deliver(type, {});
+                }
+                say("sprayed " + QByteArray::number(names.size()));
             } else if (command.size() == 4 && command[0] == QLatin1String("send")) {
                 const QEvent::Type type = typeOf(command[1]);
                 const int count = command[2].toInt();

@@ -30,7 +30,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimeZone>
+#include <QXmlStreamReader>
 #include <QUrl>
 
 #include <memory>
@@ -81,8 +83,37 @@ QStringList copies(int count)
 
 QEvent::Type typeOf(const char *name)
 {
-    return QEvent::Type(CorvaneEvent::createDynamicEvent(QString::fromLatin1(name)));
+    const QString text = QString::fromLatin1(name);
+    const int known = CorvaneEvent::getEventId(text); // also once the table is full
+    return QEvent::Type(known ? known : CorvaneEvent::createDynamicEvent(text));
 }
+
+// What the test's own bridge carries: what it sends, and what the peers
+// send back.
+QStringList carriedHere()
+{
+    return {QStringLiteral("probe"), QStringLiteral("ping"), QStringLiteral("flood2"), QStringLiteral("probeEcho"), QStringLiteral("flood")};
+}
+
+// Counts the bridge's warnings, and keeps them from the output, while it lives.
+class WarningCounter
+{
+public:
+    WarningCounter()
+    {
+        counted.clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && qstrcmp(context.category, "corvane.events.dbus") == 0) {
+                counted.append(text);
+            }
+        });
+    }
+    ~WarningCounter() { qInstallMessageHandler(previous); }
+    static inline QStringList counted;
+
+private:
+    QtMessageHandler previous;
+};
 
 // Sends an event of @p type to every listener registered for it, as the
 // runtime's modules do.
@@ -195,19 +226,33 @@ private Q_SLOTS:
     void namesThatCannotCross();
     void badMessages_data();
     void badMessages();
+    void hugeArray_data();
     void hugeArray();
+    void limitExactly();
+    void largeMessage();
+    void floodOfRefusals();
     void noEchoes();
     void sendOnly();
-    void unknownNamesMintedOnlyWhereAsked();
+    void onlyCarriedTypesDelivered();
+    void receivingNames();
+    void sendersOfOtherUsers();
+    void listenerDestroyedDuringDelivery();
+    void followsItsThread();
+    void interfaceDescription();
     void tenThousandFromTwoSenders();
     void receiverKilled();
     void destroyedWithEventsQueued();
     void connectionToAPeer();
     void systemBusPolicy_data();
     void systemBusPolicy();
+    void fullNameTable();
     void daemonStopped();
 
+public Q_SLOTS:
+    void take(const QDBusMessage &message) { taken.append(message); }
+
 private:
+    QList<QDBusMessage> taken;
     // Sends @p arguments as a "probe", which the echo peer sends back as
     // "probeEcho"; returns what came back.
     Arguments echoed(const Arguments &arguments);
@@ -237,8 +282,8 @@ void tst_DBusBridge::initTestCase()
     connection = QDBusConnection::connectToBus(address, QStringLiteral("test"));
     QVERIFY(connection.isConnected());
 
-    bridge.reset(new EventBridge(connection, QStringList{QStringLiteral("probe"), QStringLiteral("ping"), QStringLiteral("flood2")}));
-    QCOMPARE(bridge->types().size(), 3);
+    bridge.reset(new EventBridge(connection, carriedHere()));
+    QCOMPARE(bridge->types().size(), 5);
     QVERIFY(bridge->isConnected());
     recorder.reset(new Recorder({typeOf("probeEcho"), typeOf("ping"), typeOf("flood")}));
     echo.reset(new Peer(address, {QStringLiteral("--carry"), QStringLiteral("probeEcho"), QStringLiteral("--echo"), QStringLiteral("probe:probeEcho")}));
@@ -366,8 +411,9 @@ void tst_DBusBridge::valuesThatCannotCross_data()
     }
     QTest::newRow("17 lists deep") << QVariant(QVariantList{deep}) << QStringLiteral("lists or maps nested deeper than 16");
     QTest::newRow("16 lists in a map") << QVariant(QVariantMap{{QStringLiteral("k"), deep}}) << QStringLiteral("lists or maps nested deeper than 16");
-    const QStringList many = copies(1 << 20);
-    QTest::newRow("too many values") << QVariant(many) << QStringLiteral("more than 1048576 values");
+    // "good" and the list are a value each: one more than an event may hold.
+    const QStringList many = copies((1 << 20) - 1);
+    QTest::newRow("one value too many") << QVariant(many) << QStringLiteral("more than 1048576 values");
 }
 
 // Not sent at all, said so, and the next event goes on.
@@ -448,6 +494,18 @@ void tst_DBusBridge::badMessages_data()
                                   << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"t\"): a value of the unknown type \"QUrl\"");
     QTest::newRow("QDate of another form") << gdbus(probe, QStringLiteral("[('t', <('QDate', <'x'>)>)]"))
                                            << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"t\"): a QDate not in the form QtDBus writes it");
+    // Structs of the wrong shape, which QtDBus would not read as the type.
+    QTest::newRow("QDate of two ints") << gdbus(probe, QStringLiteral("[('t', <('QDate', <(1, 2)>)>)]"))
+                                       << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"t\"): a QDate not in the form QtDBus writes it");
+    QTest::newRow("QPoint of one int") << gdbus(probe, QStringLiteral("[('t', <('QPoint', <(7,)>)>)]"))
+                                       << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"t\"): a QPoint not in the form QtDBus writes it");
+    QTest::newRow("QRectF of ints") << gdbus(probe, QStringLiteral("[('t', <('QRectF', <(1, 2, 3, 4)>)>)]"))
+                                    << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"t\"): a QRectF not in the form QtDBus writes it");
+    // A QVariantMap would keep one of them.
+    QTest::newRow("repeated map key") << gdbus(probe, QStringLiteral("[('m', <{'k': <1>, 'k': <2>}>)]"))
+                                      << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"m\"): a map with the key \"k\" more than once");
+    QTest::newRow("repeated key deeper") << gdbus(probe, QStringLiteral("[('l', <[<{'a': <1>, 'b': <2>, 'a': <'x'>}>]>)]"))
+                                         << QStringLiteral("incoming event \"probeEcho\" refused: argument 0 (\"l\"): a map with the key \"a\" more than once");
 }
 
 // Refused as a whole, said so, and the bridge goes on.
@@ -477,19 +535,94 @@ void tst_DBusBridge::badMessages()
     QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("after"), 1)}).size(), 1);
 }
 
-// An argument of more values than an event may hold, sent as no bridge
-// would.
+void tst_DBusBridge::hugeArray_data()
+{
+    QTest::addColumn<int>("strings");
+    QTest::addColumn<bool>("delivered");
+    // The list is a value, and each string in it.
+    QTest::newRow("exactly as many values as an event may hold") << (1 << 20) - 1 << true;
+    QTest::newRow("one value more") << (1 << 20) << false;
+}
+
+// An argument of as many values as an event may hold, or one more, sent as
+// no bridge would.
 void tst_DBusBridge::hugeArray()
 {
-    const QStringList many = copies((1 << 20) + 1);
+    QFETCH(int, strings);
+    QFETCH(bool, delivered);
     QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/x"), EventBridge::interfaceName(), QStringLiteral("Event"));
-    message << QStringLiteral("probeEcho") << QVariant::fromValue(QList<RawArgument>{{QStringLiteral("big"), QDBusVariant(many)}});
+    message << QStringLiteral("probeEcho") << QVariant::fromValue(QList<RawArgument>{{QStringLiteral("big"), QDBusVariant(copies(strings))}});
     QDBusConnection raw = QDBusConnection::connectToBus(address, QStringLiteral("raw"));
     const quint64 refusedBefore = bridge->refusedCount();
-    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"probeEcho\" refused: argument 0 \\(\"big\"\\): more than 1048576 values, from :"));
+    recorder->events.clear();
+    if (!delivered) {
+        QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"probeEcho\" refused: argument 0 \\(\"big\"\\): more than 1048576 values, from :"));
+    }
     QVERIFY(raw.send(message));
-    QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 1, longWait);
+    if (delivered) {
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->events.size(), 1, longWait);
+        QCOMPARE(recorder->events[0].at(0).getData().toStringList().size(), strings);
+        recorder->events.clear();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 1, longWait);
+    }
+    QCOMPARE(bridge->refusedCount(), refusedBefore + (delivered ? 0 : 1));
     QDBusConnection::disconnectFromBus(QStringLiteral("raw"));
+}
+
+// As many values as an event may hold go out and come back.
+void tst_DBusBridge::limitExactly()
+{
+    const quint64 sent = bridge->sentCount();
+    // "good" and the list are a value each.
+    const Arguments back = echoed({CorvaneEventArg(QStringLiteral("good"), 1), CorvaneEventArg(QStringLiteral("list"), copies((1 << 20) - 2))});
+    QCOMPARE(bridge->sentCount(), sent + 1);
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back[1].getData().toStringList().size(), (1 << 20) - 2);
+}
+
+// One message past what libdbus holds for a connection by default (63 MiB):
+// it arrives, and so does the next.
+void tst_DBusBridge::largeMessage()
+{
+    QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/x"), EventBridge::interfaceName(), QStringLiteral("Event"));
+    const QByteArray big(63 << 20, 'x');
+    message << QStringLiteral("probeEcho") << QVariant::fromValue(QList<RawArgument>{{QStringLiteral("big"), QDBusVariant(big)}});
+    QDBusConnection raw = QDBusConnection::connectToBus(address, QStringLiteral("large"));
+    recorder->events.clear();
+    QVERIFY(raw.send(message));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->events.size(), 1, longWait);
+    QCOMPARE(recorder->events.takeFirst().at(0).getData().toByteArray().size(), big.size());
+    QDBusConnection::disconnectFromBus(QStringLiteral("large"));
+    // The connection reads on.
+    QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("after"), 1)}).size(), 1);
+}
+
+// Each refusal counts, but one sender gets only so many warnings, and the
+// rest are said as a number.
+void tst_DBusBridge::floodOfRefusals()
+{
+    QDBusConnection raw = QDBusConnection::connectToBus(address, QStringLiteral("flooder"));
+    const QString sender = raw.baseService();
+    const quint64 refusedBefore = bridge->refusedCount();
+    QSignalSpy spy(bridge.get(), &EventBridge::eventRefused);
+    {
+        WarningCounter warnings;
+        for (int i = 0; i < 30; ++i) {
+            QDBusMessage message = QDBusMessage::createSignal(QStringLiteral("/x"), EventBridge::interfaceName(), QStringLiteral("Event"));
+            message << QStringLiteral("probeEcho") << i;
+            QVERIFY(raw.send(message));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 30, longWait);
+        QCOMPARE(spy.size(), 30);
+        QCOMPARE(WarningCounter::counted.size(), 10);
+        // The bridge goes, and says what it left out.
+        bridge.reset(new EventBridge(connection, carriedHere()));
+        QCOMPARE(WarningCounter::counted.size(), 11);
+        QCOMPARE(WarningCounter::counted.last(), QStringLiteral("EventBridge: 20 more refusals from %1 were not logged").arg(sender));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("flooder"));
+    QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("after"), 1)}).size(), 1);
 }
 
 // What a bridge sends is not delivered here, and what it delivers is not
@@ -503,13 +636,13 @@ void tst_DBusBridge::noEchoes()
     recorder->counted = 0;
     const quint64 sent = bridge->sentCount();
 
-    // Sent here: both bridges send it (each carries ping); the peer gets
-    // both, and neither comes back here.
+    // Sent here: both bridges carry ping, and the older sends it, once for
+    // the process; it does not come back here.
     deliver(typeOf("ping"), {CorvaneEventArg(QStringLiteral("sender"), QStringLiteral("here")), CorvaneEventArg(QStringLiteral("seq"), 0)});
     QCOMPARE(recorder->counted, 1);
     QVERIFY(peer.says("received 1 in order"));
     QCOMPARE(bridge->sentCount(), sent + 1);
-    QCOMPARE(other.sentCount(), quint64(1));
+    QCOMPARE(other.sentCount(), quint64(0));
 
     // Sent there: delivered here once, by the older bridge, and sent on by
     // neither.
@@ -522,7 +655,7 @@ void tst_DBusBridge::noEchoes()
     QCOMPARE(recorder->counted, 2);
     QCOMPARE(other.deliveredCount(), quint64(0));
     QCOMPARE(bridge->sentCount(), sent + 2); // the ping, then the probe
-    QCOMPARE(other.sentCount(), quint64(1));
+    QCOMPARE(other.sentCount(), quint64(0));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
@@ -534,7 +667,7 @@ void tst_DBusBridge::sendOnly()
     bridge.reset(); // the send-only bridge is the oldest on the bus now
     {
         EventBridge sender(fourth, {typeOf("ping"), typeOf("pong")}, EventBridge::SendOnly);
-        bridge.reset(new EventBridge(connection, QStringList{QStringLiteral("probe"), QStringLiteral("ping"), QStringLiteral("flood2")}));
+        bridge.reset(new EventBridge(connection, carriedHere()));
         Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping"), QStringLiteral("--count"), QStringLiteral("pong:1")});
         QVERIFY(peer.says("ready"));
         recorder->counted = 0;
@@ -552,29 +685,246 @@ void tst_DBusBridge::sendOnly()
     QDBusConnection::disconnectFromBus(QStringLiteral("fourth"));
 }
 
-// A name this process does not know is entered only by a bridge made with
-// MintReceivedNames.
-void tst_DBusBridge::unknownNamesMintedOnlyWhereAsked()
+// A process's other types cannot be driven from the bus: the bridge
+// delivers only what it carries, from a bridge's process or from anyone.
+void tst_DBusBridge::onlyCarriedTypesDelivered()
 {
-    const QString fresh = QStringLiteral("freshFromThePeer");
-    QCOMPARE(CorvaneEvent::getEventId(fresh), 0);
-    Peer peer(address, {QStringLiteral("--carry"), fresh + QStringLiteral(",ping")});
+    Recorder shutdown({CorvaneEvent::shutdownFunctionRequest});
+    Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("shutdownFunctionRequest,ping")});
+    QVERIFY(peer.says("ready"));
+    QSignalSpy spy(bridge.get(), &EventBridge::eventRefused);
+    const quint64 refusedBefore = bridge->refusedCount();
+    recorder->counted = 0;
+    recorder->next.clear();
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"shutdownFunctionRequest\" refused: not a type this bridge carries, from :"));
+    peer.command("send shutdownFunctionRequest 1 there");
+    peer.command("send ping 1 there");
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+    QCOMPARE(shutdown.counted, 0);
+    QCOMPARE(bridge->refusedCount(), refusedBefore + 1);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].value<EventBridge::Direction>(), EventBridge::Incoming);
+    QCOMPARE(spy[0][1].toString(), QStringLiteral("shutdownFunctionRequest"));
+    QCOMPARE(spy[0][2].toString(), QStringLiteral("not a type this bridge carries"));
+
+    // As any program on the bus can send it. gdbus may leave the bus before
+    // its user is known, which is refused too.
+    if (QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty()) {
+        return;
+    }
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"shutdownFunctionRequest\" refused: (not a type this bridge carries|its sender's user cannot be known: .*), from :"));
+    QProcess sender;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    sender.setProcessEnvironment(environment);
+    sender.start(QStringLiteral("gdbus"), {QStringLiteral("emit"), QStringLiteral("--session"), QStringLiteral("--object-path"), QStringLiteral("/x"),
+                                           QStringLiteral("--signal"), QStringLiteral("org.corvaneevent.Bridge1.Event"),
+                                           QStringLiteral("'shutdownFunctionRequest'"), QStringLiteral("@a(sv) []")});
+    QVERIFY(sender.waitForFinished(longWait));
+    QCOMPARE(sender.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 2, longWait);
+    QCOMPARE(shutdown.counted + shutdown.events.size(), 0);
+}
+
+// Names other than the carried types are delivered only with
+// ReceiveAllNames, and new ones entered only with MintReceivedNames too,
+// and only so many.
+void tst_DBusBridge::receivingNames()
+{
+    QCOMPARE(CorvaneEvent::getEventId(QStringLiteral("fresh0")), 0);
+    Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("fresh0,ping,shutdownFunctionRequest")});
+    QVERIFY(peer.says("ready"));
+    Recorder shutdown({CorvaneEvent::shutdownFunctionRequest});
+    const auto round = [&](EventBridge::Options options) {
+        bridge.reset(new EventBridge(connection, carriedHere(), options));
+        recorder->counted = 0;
+        recorder->next.clear();
+        peer.command("send fresh0 1 there");
+        peer.command("send shutdownFunctionRequest 1 there");
+        peer.command("send ping 1 there");
+        // The ping came after them: the bridge has taken them by now.
+        return QTest::qWaitFor([&] { return recorder->counted == 1; }, longWait);
+    };
+
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"fresh0\" refused: not a type this bridge carries, from :"));
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"shutdownFunctionRequest\" refused: not a type this bridge carries, from :"));
+    QVERIFY(round(EventBridge::MintReceivedNames)); // alone it enters nothing
+    QCOMPARE(bridge->refusedCount(), quint64(2));
+    QCOMPARE(CorvaneEvent::getEventId(QStringLiteral("fresh0")), 0);
+    QCOMPARE(shutdown.counted + shutdown.events.size(), 0);
+
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"fresh0\" refused: a name not known here, from :"));
+    QVERIFY(round(EventBridge::ReceiveAllNames));
+    QCOMPARE(bridge->refusedCount(), quint64(1));
+    QCOMPARE(shutdown.counted, 1);
+    QCOMPARE(CorvaneEvent::getEventId(QStringLiteral("fresh0")), 0);
+
+    // Entered, up to the bridge's limit: the process can still name its own.
+    QVERIFY(round(EventBridge::ReceiveAllNames | EventBridge::MintReceivedNames));
+    QCOMPARE(bridge->mintLimit(), 32);
+    QCOMPARE(bridge->mintedCount(), 1);
+    QVERIFY(CorvaneEvent::getEventId(QStringLiteral("fresh0")) != 0);
+    QCOMPARE(bridge->deliveredCount(), quint64(3));
+    bridge->setMintLimit(3);
+    const quint64 refusedBefore = bridge->refusedCount();
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"spray[0-9]\" refused: a name not known here, and this bridge has entered its 3 new names, from :"));
+    QTest::ignoreMessage(QtWarningMsg, refused("incoming event \"spray[0-9]\" refused: a name not known here, and this bridge has entered its 3 new names, from :"));
+    peer.command("spray spray 4");
+    QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 2, longWait);
+    QCOMPARE(bridge->mintedCount(), 3);
+    QVERIFY(CorvaneEvent::createDynamicEvent(QStringLiteral("localNewType")) != 0);
+
+    bridge.reset(new EventBridge(connection, carriedHere()));
+}
+
+// A sender's user is asked for once, and one not allowed is refused.
+void tst_DBusBridge::sendersOfOtherUsers()
+{
+    QList<uint> own{uint(getuid())};
+    if (getuid() != 0) {
+        own.append(0);
+    }
+    QCOMPARE(bridge->allowedUsers(), own);
+    Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping")});
+    QVERIFY(peer.says("ready"));
+    const uint other = getuid() + 4242;
+    bridge->setAllowedUsers({other});
+    QCOMPARE(bridge->allowedUsers(), QList<uint>{other});
+    const quint64 refusedBefore = bridge->refusedCount();
+    recorder->counted = 0;
+    recorder->next.clear();
+    QTest::ignoreMessage(QtWarningMsg, refused(qPrintable(QStringLiteral("incoming event \"ping\" refused: its sender's user %1 is not allowed, from :").arg(getuid()))));
+    QTest::ignoreMessage(QtWarningMsg, refused(qPrintable(QStringLiteral("incoming event \"ping\" refused: its sender's user %1 is not allowed, from :").arg(getuid()))));
+    peer.command("send ping 2 there");
+    QTRY_COMPARE_WITH_TIMEOUT(bridge->refusedCount(), refusedBefore + 2, longWait);
+    QCOMPARE(recorder->counted, 0);
+    bridge->setAllowedUsers(own);
+    peer.command("send ping 1 there");
+    QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+}
+
+namespace
+{
+// Deletes another listener when an event reaches it.
+class Killer : public QObject
+{
+public:
+    QObject *victim = nullptr;
+    int got = 0;
+
+protected:
+    void customEvent(QEvent *) override
+    {
+        ++got;
+        delete victim;
+        victim = nullptr;
+    }
+};
+} // namespace
+
+// A listener that an earlier one's handler destroys is not reached (ASan
+// and valgrind would see it).
+void tst_DBusBridge::listenerDestroyedDuringDelivery()
+{
+    Killer killer;
+    EventHelper::GetInstance()->RegisterListener(&killer, typeOf("ping"));
+    killer.victim = new Recorder({typeOf("ping")});
+    Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping")});
     QVERIFY(peer.says("ready"));
     recorder->counted = 0;
-    peer.command("send freshFromThePeer 1 there");
+    recorder->next.clear();
     peer.command("send ping 1 there");
-    // The ping came after it: the bridge has seen the fresh name by now.
-    QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
-    QCOMPARE(CorvaneEvent::getEventId(fresh), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(killer.got, 1, longWait);
+    QVERIFY(!killer.victim);
+    QCOMPARE(recorder->counted, 1);
+    EventHelper::GetInstance()->UnregisterListener(&killer, typeOf("ping"));
+}
 
-    const quint64 delivered = bridge->deliveredCount();
-    bridge.reset(new EventBridge(connection, QStringList{QStringLiteral("probe"), QStringLiteral("ping"), QStringLiteral("flood2")},
-                                 EventBridge::MintReceivedNames));
-    QCOMPARE(bridge->options(), EventBridge::Options(EventBridge::MintReceivedNames));
-    peer.command("send freshFromThePeer 1 there");
-    QTRY_VERIFY_WITH_TIMEOUT(CorvaneEvent::getEventId(fresh) != 0, longWait);
-    QCOMPARE(bridge->deliveredCount(), quint64(1));
-    Q_UNUSED(delivered)
+namespace
+{
+// Says in which thread events reach it.
+class ThreadProbe : public QObject
+{
+public:
+    QAtomicPointer<QThread> reachedIn;
+
+protected:
+    void customEvent(QEvent *) override { reachedIn.storeRelease(QThread::currentThread()); }
+};
+} // namespace
+
+// A bridge moved to another thread delivers there.
+void tst_DBusBridge::followsItsThread()
+{
+    bridge.reset();
+    QThread thread;
+    thread.start();
+    ThreadProbe probe;
+    EventHelper::GetInstance()->RegisterListener(&probe, typeOf("ping"));
+    EventHelper::GetInstance()->UnregisterListener(recorder.get(), typeOf("ping"));
+    probe.moveToThread(&thread);
+    auto *moved = new EventBridge(connection, carriedHere());
+    moved->moveToThread(&thread);
+    {
+        Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping")});
+        QVERIFY(peer.says("ready"));
+        peer.command("send ping 1 there");
+        QTRY_VERIFY_WITH_TIMEOUT(probe.reachedIn.loadAcquire(), longWait);
+        QCOMPARE(probe.reachedIn.loadAcquire(), &thread);
+    }
+    QMetaObject::invokeMethod(moved, [moved] { delete moved; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    QVERIFY(thread.wait());
+    EventHelper::GetInstance()->UnregisterListener(&probe, typeOf("ping"));
+    EventHelper::GetInstance()->RegisterListener(recorder.get(), typeOf("ping"));
+    bridge.reset(new EventBridge(connection, carriedHere()));
+}
+
+// The interface's description says what the bridge sends.
+void tst_DBusBridge::interfaceDescription()
+{
+    QFile file(QStringLiteral(INTERFACE_XML));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString interfaceName;
+    QString member;
+    QString signature;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("interface")) {
+            interfaceName = xml.attributes().value(QLatin1String("name")).toString();
+        } else if (xml.name() == QLatin1String("signal")) {
+            member = xml.attributes().value(QLatin1String("name")).toString();
+        } else if (xml.name() == QLatin1String("arg") && !member.isEmpty()) {
+            signature += xml.attributes().value(QLatin1String("type")).toString();
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(interfaceName, EventBridge::interfaceName());
+
+    QDBusConnection watcher = QDBusConnection::connectToBus(address, QStringLiteral("watcher"));
+    QVERIFY(watcher.connect(QString(), QString(), interfaceName, member, this, SLOT(take(QDBusMessage))));
+    taken.clear();
+    QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("a"), 1)}).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(taken.size(), 2, longWait); // the probe and its echo
+    for (const QDBusMessage &message : std::as_const(taken)) {
+        QCOMPARE(message.path(), EventBridge::objectPath());
+        QCOMPARE(message.signature(), signature);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+}
+
+// With the name table full, a name it holds is still carried, and one new
+// to it is refused.
+void tst_DBusBridge::fullNameTable()
+{
+    for (int i = 0; CorvaneEvent::createDynamicEvent(QStringLiteral("filler%1").arg(i)) != 0; ++i) {
+    }
+    EventBridge full(connection, QStringList{QStringLiteral("alarmEvent"), QStringLiteral("probe"), QStringLiteral("neverSeen")});
+    QCOMPARE(full.types(), (QList<QEvent::Type>{CorvaneEvent::alarmEvent, typeOf("probe")}));
 }
 
 // Two senders of 5,000 events each: all arrive, each sender's in order,
@@ -635,8 +985,10 @@ void tst_DBusBridge::destroyedWithEventsQueued()
         QVERIFY(sender.says("sent 1000"));
         delete doomed;
     }
-    QCOMPARE(EventHelper::GetInstance()->GetListeners(typeOf("flood")).count(recorder.get()), 1);
-    QCOMPARE(EventHelper::GetInstance()->GetListeners(typeOf("flood")).size(), 1);
+    // The recorder and the test's own bridge.
+    const QVector<QObject *> left = EventHelper::GetInstance()->GetListeners(typeOf("flood"));
+    QCOMPARE(left.size(), 2);
+    QVERIFY(left.contains(recorder.get()) && left.contains(bridge.get()));
     recorder->counted = 0;
     QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1000, longWait);
     QDBusConnection::disconnectFromBus(QStringLiteral("third"));
@@ -649,7 +1001,7 @@ void tst_DBusBridge::connectionToAPeer()
     QVERIFY(server.isConnected());
     std::unique_ptr<EventBridge> receiving;
     connect(&server, &QDBusServer::newConnection, this, [&](const QDBusConnection &peer) {
-        receiving.reset(new EventBridge(peer, QList<QEvent::Type>()));
+        receiving.reset(new EventBridge(peer, {typeOf("pong")}));
     });
     QDBusConnection client = QDBusConnection::connectToPeer(server.address(), QStringLiteral("peer"));
     QTRY_VERIFY_WITH_TIMEOUT(receiving, longWait);
@@ -705,7 +1057,7 @@ void tst_DBusBridge::systemBusPolicy()
     {
         QDBusConnection bus = QDBusConnection::connectToBus(restrictedAddress, QStringLiteral("policy"));
         QVERIFY(bus.isConnected());
-        EventBridge receiver(bus, QList<QEvent::Type>());
+        EventBridge receiver(bus, {typeOf("ping")});
         Peer peer(restrictedAddress, {QStringLiteral("--carry"), QStringLiteral("ping")});
         QVERIFY(peer.says("ready"));
         recorder->counted = 0;

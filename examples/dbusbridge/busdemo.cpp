@@ -18,6 +18,7 @@
 #include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 
 namespace
 {
@@ -62,8 +63,8 @@ int panel()
     Panel listener;
     EventHelper::GetInstance()->RegisterListener(&listener, CorvaneEvent::alarmEvent);
     EventHelper::GetInstance()->RegisterListener(&listener, doorOpened);
-    // A bridge that carries nothing out: it only delivers.
-    EventBridge bridge(QDBusConnection::sessionBus(), QList<QEvent::Type>());
+    // A bridge delivers the types it carries, and no others.
+    EventBridge bridge(QDBusConnection::sessionBus(), {CorvaneEvent::alarmEvent, doorOpened});
     // Answered once the bus has the bridge's subscription, sent before.
     QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
     out << "ready" << Qt::endl;
@@ -93,10 +94,22 @@ int service()
     CorvaneEvent door(QEvent::Type(CorvaneEvent::getEventId(QStringLiteral("doorOpened"))),
                       {CorvaneEventArg(QStringLiteral("door"), QStringLiteral("north"))});
     deliver(door);
-    out << "service: sent " << bridge.sentCount() << " events" << Qt::endl;
 
-    panelProcess.waitForFinished(30000);
+    // The bridge sends them from the event loop, once it knows its bus; the
+    // panel ends when it has both (or is given up on after 30 seconds).
+    QObject::connect(&panelProcess, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &QCoreApplication::quit);
+    QTimer::singleShot(30000, &QCoreApplication::quit);
+    if (panelProcess.state() == QProcess::Running) {
+        QCoreApplication::exec();
+    }
+    out << "service: sent " << bridge.sentCount() << " events" << Qt::endl;
     out << panelProcess.readAllStandardOutput();
+    if (panelProcess.state() != QProcess::NotRunning) {
+        out << "the panel did not get both events" << Qt::endl;
+        panelProcess.kill();
+        panelProcess.waitForFinished();
+        return 1;
+    }
     return panelProcess.exitCode();
 }
 } // namespace

@@ -39,28 +39,38 @@ class EventBridgePrivate;
  * the arguments in order, each with its name. Event type numbers differ
  * between processes; names do not.
  *
- * Every bridge on the bus receives it, looks the name up in its own name
- * table (CorvaneEvent::getEventId()), builds a CorvaneEvent with the same
+ * Every bridge on the bus receives it. A bridge delivers only the types it
+ * carries, unless it was made with ReceiveAllNames, and only what users it
+ * allows sent (allowedUsers(): by default its own user and root; the bus
+ * is asked once per sender). It builds a CorvaneEvent with the same
  * arguments and sends it, in its own thread's event loop, to the listeners
- * registered there for that type, from a copy of the list. A name the
- * process does not know is entered in its table only where the bridge was
- * made with MintReceivedNames; otherwise the event is not delivered.
+ * registered there for that type, from a copy of the list, skipping those
+ * destroyed meanwhile.
  *
  * No echoes and no loops: an event a bridge delivered is sent on by no
  * bridge of that process, and a bridge delivers nothing sent from its own
  * process. Of several bridges of one process on one bus, on one connection
- * or on several, the oldest delivers what arrives, once. Events from one sender arrive
- * in the order it sent them.
+ * or on several, the oldest that carries a type sends each event of it,
+ * and the oldest that receives delivers what arrives, each once. Events
+ * from one sender arrive in the order it sent them. Until a bridge knows
+ * its bus (one round trip, never waited for), it holds what it would send
+ * or deliver, and sends and delivers it in order then.
  *
- * An event with an argument that cannot cross (see the README's table) is
- * not sent at all, and an arriving message that is not an event of this
- * form, or whose values cannot become QVariants, is not delivered at all:
- * either is reported as a warning in the logging category
- * "corvane.events.dbus", with eventRefused() and in refusedCount(). Other
+ * An event with an argument that cannot cross (see docs/dbus.md) is not
+ * sent at all. An arriving event is not delivered at all where its message
+ * is not an event of this form or holds values that cannot become
+ * QVariants, where its name is not one the bridge delivers, or where its
+ * sender's user is not allowed or cannot be known. Each of these is a
+ * refusal: counted in refusedCount(), emitted as eventRefused() and warned
+ * of in the logging category "corvane.events.dbus" (at most 10 warnings per
+ * sender in 10 seconds; the number left out is said with the next). Other
  * events go on.
  *
- * A bridge belongs to the thread it was made in, as the registry's calls
- * do: events are sent to it and delivered by it there.
+ * A bridge belongs to the thread it lives in, as the registry's calls do:
+ * events are sent to it and delivered by it there. moveToThread() moves
+ * its delivery with it.
+ *
+ * @since 1.6; the sender check, ReceiveAllNames and the mint limit since 1.7
  */
 class CORVANEEVENTDBUS_EXPORT EventBridge : public QObject
 {
@@ -71,15 +81,19 @@ class CORVANEEVENTDBUS_EXPORT EventBridge : public QObject
 public:
     /// How a bridge treats names that arrive.
     enum Option {
-        /// Deliver only the events whose names the name table holds.
+        /// Deliver only the events of the types the bridge carries.
         NoOptions = 0x0,
-        /// Enter a name that arrives and is not in the name table
-        /// (CorvaneEvent::createDynamicEvent()), and deliver the event.
+        /// With ReceiveAllNames: enter a name that arrives and is not in
+        /// the name table (CorvaneEvent::createDynamicEvent()), up to
+        /// mintLimit() names, and deliver the event. Alone it enters nothing.
         MintReceivedNames = 0x1,
         /// Receive nothing, only send. The bus hands every event to every
         /// bridge that receives, the sender's own too, which then reads
         /// and drops it: a process that only publishes saves that.
         SendOnly = 0x2,
+        /// Deliver the events of every name the name table holds, not only
+        /// those of the carried types (since 1.7).
+        ReceiveAllNames = 0x4,
     };
     /// Options, or-ed together.
     Q_DECLARE_FLAGS(Options, Option)
@@ -125,8 +139,9 @@ public:
 
     /**
      * As the other constructors, for types given by name. A name the table
-     * does not hold is entered (CorvaneEvent::createDynamicEvent()); one
-     * that cannot be entered is left out, with a warning.
+     * holds is carried even where the table is full; one it does not hold
+     * is entered (CorvaneEvent::createDynamicEvent()), and one that cannot
+     * be entered is left out, with a warning.
      * @param connection the bus connection; the bridge keeps a copy
      * @param names the names of the event types sent on the bus
      * @param options how arriving names are treated
@@ -163,6 +178,37 @@ public:
 
     /// @return how many events it has refused, either way (see eventRefused())
     quint64 refusedCount() const;
+
+    /**
+     * @return the Unix user ids whose events the bridge delivers: by
+     * default its own user's and root's (since 1.7)
+     */
+    QList<uint> allowedUsers() const;
+
+    /**
+     * Delivers only the events of senders whose user is in @p users; an
+     * empty list refuses everyone. The bus is asked for each sender's user
+     * once; a connection to a peer has no senders to ask for, and is
+     * taken as its peer authenticated itself (since 1.7).
+     * @param users the Unix user ids
+     */
+    void setAllowedUsers(const QList<uint> &users);
+
+    /**
+     * @return how many names new to the name table the bridge enters for
+     * arriving events, with ReceiveAllNames and MintReceivedNames: 32
+     * unless set (since 1.7)
+     */
+    int mintLimit() const;
+
+    /**
+     * Sets mintLimit(); a negative limit is 0.
+     * @param limit how many names the bridge may enter (since 1.7)
+     */
+    void setMintLimit(int limit);
+
+    /// @return how many names the bridge has entered for arriving events (since 1.7)
+    int mintedCount() const;
 
     /// @return the D-Bus interface of the signal: "org.corvaneevent.Bridge1"
     static QString interfaceName();

@@ -3,8 +3,8 @@
     SPDX-License-Identifier: LGPL-2.1-or-later
 */
 
-#ifndef CORVANEEVENTDBUS_WIREEVENT_P_H
-#define CORVANEEVENTDBUS_WIREEVENT_P_H
+#ifndef CORVANEEVENT_TRANSPORT_WIREEVENT_P_H
+#define CORVANEEVENT_TRANSPORT_WIREEVENT_P_H
 
 #include <QList>
 #include <QString>
@@ -69,4 +69,4 @@ bool countValues(int *values, int more, QString *error);
 bool checkDepth(int depth, QString *error);
 } // namespace Wire
 
-#endif // CORVANEEVENTDBUS_WIREEVENT_P_H
+#endif // CORVANEEVENT_TRANSPORT_WIREEVENT_P_H

@@ -1,0 +1,55 @@
+/*
+    SPDX-FileCopyrightText: 2027 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#ifndef CORVANEEVENT_TRANSPORT_MEMBERS_P_H
+#define CORVANEEVENT_TRANSPORT_MEMBERS_P_H
+
+#include <QEvent>
+#include <QList>
+#include <QString>
+
+class QObject;
+
+// The bridges of this process, oldest first, and the network each is on (a
+// bus, a broker), so that the process sends each event once and delivers
+// each once, whatever number of bridges and connections it has:
+// - of the bridges on one network that carry a type, the oldest sends it;
+// - of those that receive, the oldest delivers;
+// - what arrives from an endpoint of this process is not delivered.
+// A bridge's network may be known only after a round trip; until it and
+// every older bridge's are, the bridge holds what it would send or deliver.
+namespace Transport
+{
+struct Member {
+    // Gets a queued call of its slot "drain()" when it may act.
+    QObject *owner = nullptr;
+    QList<QEvent::Type> types;
+    bool receiving = false;
+    // Filled by the table.
+    quint64 age = 0;
+    QString network;
+};
+
+namespace Members
+{
+// Enters @p member, whose network is not known yet, as the youngest.
+void join(Member *member);
+// Takes it out; the younger ones may act now.
+void leave(Member *member);
+// Its network is @p network and its own endpoint there @p endpoint (empty
+// where it has none); it and younger ones may act now.
+void locate(Member *member, const QString &network, const QString &endpoint);
+// Whether its network and every older member's are known.
+bool settled(const Member *member);
+// Whether it is the oldest that carries @p type on its network.
+bool sends(const Member *member, QEvent::Type type);
+// Whether it is the oldest receiving member on its network.
+bool delivers(const Member *member);
+// Whether @p endpoint on its network is or was one of this process's own.
+bool isOwn(const Member *member, const QString &endpoint);
+} // namespace Members
+} // namespace Transport
+
+#endif // CORVANEEVENT_TRANSPORT_MEMBERS_P_H
