@@ -183,7 +183,7 @@ void EventBridgePrivate::send(QEvent::Type type, const QString &name, const QEve
     } else if (outgoing.size() < maxWaiting) {
         // Kept in order until the bridge knows whether it is the one of
         // this process that sends the type on its bus.
-        outgoing.enqueue(std::move(out));
+        outgoing.enqueue(out); // implicitly shared: a cheap copy
     } else {
         rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, QStringLiteral("too many events wait for the bus to be known"));
     }
@@ -221,7 +221,7 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
         const QVariant name = message.arguments().value(0);
         in.wire.name = name.userType() == QMetaType::QString ? name.toString() : QString();
     }
-    incoming.enqueue(std::move(in));
+    incoming.enqueue(in);
     drain();
 }
 

@@ -13,6 +13,9 @@
 // first difference.
 
 #include "dbusmessage_p.h"
+#include "rules_p.h"
+
+#include <CorvaneEvent>
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -34,6 +37,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 // A struct "(sv)" of any name and value, which the decoder must refuse
 // where it is not a QtCore value type in QtDBus's form.
@@ -61,6 +66,39 @@ const QDBusArgument &operator>>(const QDBusArgument &in, OtherTagged &tagged)
 
 using IntMap = QMap<int, QDBusVariant>;
 Q_DECLARE_METATYPE(IntMap)
+
+// An "a{sv}" with its entries as they are, keys repeated or not, which a
+// QVariantMap cannot hold.
+struct RawMap {
+    QList<QPair<QString, QDBusVariant>> entries;
+};
+Q_DECLARE_METATYPE(RawMap)
+
+QDBusArgument &operator<<(QDBusArgument &out, const RawMap &map)
+{
+    out.beginMap(QMetaType::QString, qMetaTypeId<QDBusVariant>());
+    for (const auto &entry : map.entries) {
+        out.beginMapEntry();
+        out << entry.first << entry.second;
+        out.endMapEntry();
+    }
+    out.endMap();
+    return out;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &in, RawMap &map)
+{
+    in.beginMap();
+    while (!in.atEnd()) {
+        QPair<QString, QDBusVariant> entry;
+        in.beginMapEntry();
+        in >> entry.first >> entry.second;
+        in.endMapEntry();
+        map.entries.append(entry);
+    }
+    in.endMap();
+    return in;
+}
 
 namespace
 {
@@ -134,8 +172,11 @@ Built value(Input &in, int depth, int containers)
         b.ok = false;
         return b;
     };
-    int kind = in.byte() % 21;
-    if ((kind == 12 || kind == 13) && containers + 3 > maxContainers) {
+    int kind = in.byte() % 23;
+    if ((kind == 12 || kind == 13 || kind == 21) && containers + 3 > maxContainers) {
+        kind = 4;
+    }
+    if ((kind == 19 || kind == 20) && containers + 5 > maxContainers) {
         kind = 4;
     }
     switch (kind) {
@@ -245,6 +286,41 @@ Built value(Input &in, int depth, int containers)
         const char *name = names[in.byte() % 8];
         return refused(QVariant::fromValue(OtherTagged{QString::fromLatin1(name), QDBusVariant(int(in.byte()))}));
     }
+    case 20: {
+        // A QtCore type's name with a struct of its form or of another's.
+        static const struct {
+            const char *name;
+            const char *signature; // as QtDBus writes it
+            QVariant form;
+        } types[] = {
+            {"QDate", "(iii)", QDate(2000, 1, 2)}, {"QTime", "(iiii)", QTime(1, 2, 3, 4)}, {"QPoint", "(ii)", QPoint(1, 2)},
+            {"QSize", "(ii)", QSize(3, 4)},       {"QRect", "(iiii)", QRect(1, 2, 3, 4)},   {"QRectF", "(dddd)", QRectF(0.5, 1, 2, 3)},
+            {"QLine", "((ii)(ii))", QLine(1, 2, 3, 4)}, {"QLineF", "((dd)(dd))", QLineF(1, 2, 3, 0.5)},
+        };
+        constexpr int count = int(sizeof types / sizeof types[0]);
+        int named = in.byte() % count;
+        const int formed = in.byte() % count;
+        // Types of one form (QPoint and QSize, QTime and QRect) cannot be
+        // told apart by it: such a pair is sent rightly named.
+        if (qstrcmp(types[named].signature, types[formed].signature) == 0) {
+            named = formed;
+        }
+        b.sent = QVariant::fromValue(OtherTagged{QString::fromLatin1(types[named].name), QDBusVariant(types[formed].form)});
+        b.expected = types[formed].form;
+        b.ok = named == formed;
+        return b;
+    }
+    case 21: {
+        // A map whose key is there twice: a QVariantMap would keep one.
+        RawMap map;
+        const QString key = in.text();
+        map.entries.append({key, QDBusVariant(int(in.byte()))});
+        for (int n = in.byte() % 3; n > 0; --n) {
+            map.entries.append({key + QLatin1Char('x'), QDBusVariant(int(in.byte()))});
+        }
+        map.entries.append({key, QDBusVariant(int(in.byte()))});
+        return refused(QVariant::fromValue(map));
+    }
     default:
         return refused(QVariant::fromValue(IntMap{{int(in.byte()), QDBusVariant(1)}}));
     }
@@ -308,6 +384,7 @@ struct Link {
         qDBusRegisterMetaType<OtherTagged>();
         qDBusRegisterMetaType<QList<int>>();
         qDBusRegisterMetaType<IntMap>();
+        qDBusRegisterMetaType<RawMap>();
         QObject::connect(&server, &QDBusServer::newConnection, &receiver, [this](const QDBusConnection &connection) {
             peer.reset(new QDBusConnection(connection));
             peer->connect(QString(), QString(), DBusWire::interface, DBusWire::member, &receiver, SLOT(take(QDBusMessage)));
@@ -409,6 +486,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fail("another argument", decoded.arguments[i].name);
         }
     }
+
+    // What the bridge's rules make of it: delivered as a type it carries,
+    // or, where it takes every name, as the name table has it; never
+    // entered here. The sender's user is in the allowed list or refused.
+    static QObject listener;
+    static const QLoggingCategory category("corvane.events.fuzz");
+    Transport::Rules rules(&listener, category, [](Transport::Rules::Direction, const QString &, const QString &) {});
+    QStringList carried;
+    for (int n = in.byte() % 3; n > 0; --n) {
+        const QString carriedName = (in.byte() & 1) ? name : in.text();
+        if (rules.carry(carriedName)) {
+            carried.append(carriedName);
+        }
+    }
+    const bool anyName = in.byte() & 1;
+    rules.setReceiving(anyName, false, 0);
+    QString reason;
+    const QEvent::Type type = rules.typeFor(decoded.name, &reason);
+    const int known = CorvaneEvent::getEventId(decoded.name);
+    const bool delivered = carried.contains(decoded.name) || (anyName && known != 0);
+    if (delivered ? (type != known || !reason.isEmpty()) : (type != QEvent::None || reason.isEmpty())) {
+        fail(delivered ? "a name not delivered: " : "a name delivered: ", decoded.name);
+    }
+    const uint users[] = {0, uint(getuid()), uint(getuid()) + 1, 4242};
+    QList<uint> allowed;
+    for (uint user : users) {
+        if (in.byte() & 1) {
+            allowed.append(user);
+        }
+    }
+    rules.setAllowedUsers(allowed);
+    const uint user = users[in.byte() % 4];
+    if (rules.allows(user) != allowed.contains(user)) {
+        fail("a sender's user judged otherwise");
+    }
+    rules.release();
     return 0;
 }
 
