@@ -47,6 +47,7 @@ foreach(entry IN LISTS entries)
     if(m LESS 10)
         set(m "0${m}")
     endif()
+    math(EXPR d "${d}") # a day written 02 as well as 2
     if(d LESS 10)
         set(d "0${d}")
     endif()

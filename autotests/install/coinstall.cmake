@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 CorvaneEvent maintainers
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # Installs the build in BUILD_DIR and a build of the other Qt major version
-# into one prefix. Fails when any file is installed by both builds; then
+# into one prefix. Fails when any file is installed by both builds and not alike; then
 # builds and runs the outside client of each build from that prefix.
 # Called as
 #   cmake -DSOURCE_DIR=... -DBUILD_DIR=... -DQT_MAJOR_VERSION=5|6 -DWERROR=...
@@ -37,15 +37,23 @@ foreach(version 5 6)
     run("${CMAKE_COMMAND}" --install "${build_${version}}" --prefix "${prefix}")
 endforeach()
 
+# A file both builds install is one the two must write alike (the D-Bus
+# interface's description, say); any other is a clash.
 set(shared "")
 foreach(file IN LISTS files_5)
     if(file IN_LIST files_6)
-        list(APPEND shared "${file}")
+        file(SHA256 "${WORK_DIR}/alone-5/${file}" hash_5)
+        file(SHA256 "${WORK_DIR}/alone-6/${file}" hash_6)
+        if(hash_5 STREQUAL hash_6)
+            message(STATUS "both builds install the same ${file}")
+        else()
+            list(APPEND shared "${file}")
+        endif()
     endif()
 endforeach()
 if(shared)
     string(REPLACE ";" "\n  " shared "${shared}")
-    message(FATAL_ERROR "installed by both builds:\n  ${shared}")
+    message(FATAL_ERROR "installed by both builds, not alike:\n  ${shared}")
 endif()
 
 foreach(version 5 6)
