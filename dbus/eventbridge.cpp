@@ -125,9 +125,11 @@ void EventBridgePrivate::start()
     if (auto *raw = static_cast<DBusConnection *>(connection.internalPointer())) {
         dbus_connection_set_max_received_size(raw, LONG_MAX);
     }
+    const QString endpoint = connection.baseService();
     member.owner = this;
     member.types = rules.types();
     member.receiving = !options.testFlag(EventBridge::SendOnly);
+    member.endpoint = endpoint;
     Transport::Members::join(&member);
     joined = true;
     if (!connection.connect(QString(), localPath, localInterface, disconnectedMember, this, SLOT(disconnected()))) {
@@ -138,20 +140,19 @@ void EventBridgePrivate::start()
         qCWarning(lcBridge, "EventBridge: the bus did not take the bridge's subscription, so nothing will be received: %s",
                   qUtf8Printable(connection.lastError().message()));
     }
-    const QString endpoint = connection.baseService();
     if (endpoint.isEmpty()) {
         // A connection to a peer: no bus, no names; known by the connection.
-        Transport::Members::locate(&member, QStringLiteral("peer:") + connection.name(), QString());
+        Transport::Members::locate(&member, QStringLiteral("peer:") + connection.name());
         return;
     }
     // A bus is known by its id, which the bus is asked for without waiting.
     auto *watcher = new QDBusPendingCallWatcher(
         connection.asyncCall(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetId"))), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, endpoint] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
         watcher->deleteLater();
         const QDBusPendingReply<QString> id = *watcher;
         // A bus that does not say is taken as one of its own.
-        Transport::Members::locate(&member, id.isValid() ? id.value() : QStringLiteral("bus:") + connection.name(), endpoint);
+        Transport::Members::locate(&member, id.isValid() ? id.value() : QStringLiteral("bus:") + connection.name());
     });
 }
 
@@ -161,6 +162,10 @@ void EventBridgePrivate::stop()
         return;
     }
     joined = false;
+    if (!outgoing.isEmpty()) {
+        qCWarning(lcBridge, "EventBridge: %d events not sent: the bridge went before it knew whether another of this process sends them",
+                  int(outgoing.size()));
+    }
     if (member.receiving) {
         connection.disconnect(QString(), QString(), DBusWire::interface, DBusWire::member, this, SLOT(receive(QDBusMessage)));
     }
@@ -176,8 +181,9 @@ void EventBridgePrivate::send(QEvent::Type type, const QString &name, const QEve
         rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, QStringLiteral("the bus connection is closed"));
     } else if (!Wire::fromEvent(event, name, &out.wire, &error)) {
         rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, error);
-    } else if (outgoing.isEmpty() && Transport::Members::settled(&member)) {
-        if (Transport::Members::sends(&member, type)) {
+    } else if (const Transport::Answer sends = outgoing.isEmpty() ? Transport::Members::sends(&member, type) : Transport::Answer::NotYet;
+               sends != Transport::Answer::NotYet) {
+        if (sends == Transport::Answer::Yes) {
             transmit(out.wire);
         }
     } else if (outgoing.size() < maxWaiting) {
@@ -209,7 +215,9 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     }
     const QString sender = message.service();
     if (incoming.size() >= maxWaiting) {
-        rules.refuse(Transport::Rules::Direction::Incoming, sender, QString(), QStringLiteral("too many events wait to be delivered"));
+        if (Transport::Members::delivers(&member) != Transport::Answer::No) {
+            rules.refuse(Transport::Rules::Direction::Incoming, sender, QString(), QStringLiteral("too many events wait to be delivered"));
+        }
         return;
     }
     // Read at once, so that the message's memory goes back to the
@@ -252,21 +260,34 @@ void EventBridgePrivate::lookUp(const QString &sender)
 
 void EventBridgePrivate::drain()
 {
-    if (!joined || !Transport::Members::settled(&member)) {
+    if (!joined) {
         return;
     }
     while (!outgoing.isEmpty()) {
+        const Transport::Answer sends = Transport::Members::sends(&member, outgoing.head().type);
+        if (sends == Transport::Answer::NotYet) {
+            break;
+        }
         const Outgoing out = outgoing.dequeue();
-        if (connected && Transport::Members::sends(&member, out.type)) {
+        if (connected && sends == Transport::Answer::Yes) {
             transmit(out.wire);
         }
     }
-    const bool delivers = Transport::Members::delivers(&member);
+    const Transport::Answer delivers = incoming.isEmpty() ? Transport::Answer::NotYet : Transport::Members::delivers(&member);
+    if (delivers == Transport::Answer::No) {
+        incoming.clear(); // an older bridge delivers them
+    }
+    if (delivers != Transport::Answer::Yes) {
+        return;
+    }
     while (!incoming.isEmpty()) {
         Incoming &in = incoming.head();
-        // Of this process, or for an older bridge to deliver: not ours.
-        if (!delivers || Transport::Members::isOwn(&member, in.sender)) {
-            incoming.dequeue();
+        const Transport::Answer own = Transport::Members::isOwn(&member, in.sender);
+        if (own == Transport::Answer::NotYet) {
+            return;
+        }
+        if (own == Transport::Answer::Yes) {
+            incoming.dequeue(); // sent from this process
             continue;
         }
         // What cannot be read, then who sent it, then its name: a sender

@@ -5,10 +5,10 @@
 
 #include "members_p.h"
 
-#include <QSet>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QVector>
 
 namespace Transport
@@ -19,10 +19,12 @@ struct Table {
     ~Table() { destroyed = true; }
     QMutex mutex;
     QVector<Member *> members; // oldest first
-    // network + '\n' + endpoint, of each member there has been: what one of
-    // them sent may still arrive after it has gone, and endpoints are not
-    // given out again on a network.
+    // network + '\n' + endpoint, of each member there has been on a known
+    // network, and the endpoints alone: what one of them sent may still
+    // arrive after it has gone, and a network does not give an endpoint out
+    // twice.
     QSet<QString> endpoints;
+    QSet<QString> bareEndpoints;
     quint64 ages = 0;
     // Set at the program's exit, for bridges that outlive the table.
     static inline bool destroyed = false;
@@ -39,26 +41,36 @@ QString endpointKey(const QString &network, const QString &endpoint)
     return network + QLatin1Char('\n') + endpoint;
 }
 
-// Wakes the members from @p from on, which may act now; with the mutex held.
+// Wakes the members from @p from on; with the mutex held.
 void wakeFrom(int from)
 {
     const QVector<Member *> &members = table().members;
-    for (int i = from; i < members.size(); ++i) {
+    for (int i = qMax(0, from); i < members.size(); ++i) {
         QMetaObject::invokeMethod(members[i]->owner, "drain", Qt::QueuedConnection);
     }
 }
 
-// The oldest member of @p network for which @p wanted holds; with the mutex
-// held.
+// Whether @p member is the oldest for which @p wanted holds on its network:
+// No where an older one is on it, NotYet where an older one's network or
+// its own is not known yet; with the mutex held.
 template<typename Wanted>
-const Member *oldest(const QString &network, Wanted wanted)
+Answer oldest(const Member *member, Wanted wanted)
 {
-    for (const Member *member : std::as_const(table().members)) {
-        if (member->network == network && wanted(member)) {
-            return member;
+    bool unknown = false;
+    for (const Member *other : std::as_const(table().members)) {
+        if (other == member) {
+            break;
+        }
+        if (!wanted(other)) {
+            continue;
+        }
+        if (other->network.isEmpty() || member->network.isEmpty()) {
+            unknown = true;
+        } else if (other->network == member->network) {
+            return Answer::No;
         }
     }
-    return nullptr;
+    return unknown ? Answer::NotYet : Answer::Yes;
 }
 } // namespace
 
@@ -79,53 +91,58 @@ void leave(Member *member)
     }
     QMutexLocker lock(&table().mutex);
     const int at = table().members.indexOf(member);
-    if (at < 0) {
-        return;
+    if (at >= 0) {
+        table().members.remove(at);
+        wakeFrom(at);
     }
-    table().members.remove(at);
-    wakeFrom(at);
 }
 
-void locate(Member *member, const QString &network, const QString &endpoint)
+void locate(Member *member, const QString &network)
 {
     QMutexLocker lock(&table().mutex);
     member->network = network;
-    if (!endpoint.isEmpty()) {
-        table().endpoints.insert(endpointKey(network, endpoint));
+    if (!member->endpoint.isEmpty()) {
+        table().endpoints.insert(endpointKey(network, member->endpoint));
+        table().bareEndpoints.insert(member->endpoint);
     }
-    wakeFrom(qMax(0, table().members.indexOf(member)));
+    wakeFrom(table().members.indexOf(member));
 }
 
-bool settled(const Member *member)
+Answer sends(const Member *member, QEvent::Type type)
 {
     QMutexLocker lock(&table().mutex);
+    return oldest(member, [type](const Member *other) { return other->types.contains(type); });
+}
+
+Answer delivers(const Member *member)
+{
+    QMutexLocker lock(&table().mutex);
+    return oldest(member, [](const Member *other) { return other->receiving; });
+}
+
+Answer isOwn(const Member *member, const QString &endpoint)
+{
+    if (endpoint.isEmpty()) {
+        return Answer::No;
+    }
+    if (endpoint == member->endpoint) {
+        return Answer::Yes;
+    }
+    QMutexLocker lock(&table().mutex);
+    if (!member->network.isEmpty() && table().endpoints.contains(endpointKey(member->network, endpoint))) {
+        return Answer::Yes;
+    }
+    // The same name on a network not known yet, or on another: it may be
+    // one of ours once the networks are known.
     for (const Member *other : std::as_const(table().members)) {
-        if (other->network.isEmpty()) {
-            return false;
-        }
-        if (other == member) {
-            return true;
+        if (other->network.isEmpty() && other->endpoint == endpoint) {
+            return Answer::NotYet;
         }
     }
-    return false;
-}
-
-bool sends(const Member *member, QEvent::Type type)
-{
-    QMutexLocker lock(&table().mutex);
-    return oldest(member->network, [type](const Member *other) { return other->types.contains(type); }) == member;
-}
-
-bool delivers(const Member *member)
-{
-    QMutexLocker lock(&table().mutex);
-    return oldest(member->network, [](const Member *other) { return other->receiving; }) == member;
-}
-
-bool isOwn(const Member *member, const QString &endpoint)
-{
-    QMutexLocker lock(&table().mutex);
-    return table().endpoints.contains(endpointKey(member->network, endpoint));
+    if (member->network.isEmpty() && table().bareEndpoints.contains(endpoint)) {
+        return Answer::NotYet;
+    }
+    return Answer::No;
 }
 } // namespace Members
 } // namespace Transport

@@ -18,37 +18,40 @@ class QObject;
 // - of the bridges on one network that carry a type, the oldest sends it;
 // - of those that receive, the oldest delivers;
 // - what arrives from an endpoint of this process is not delivered.
-// A bridge's network may be known only after a round trip; until it and
-// every older bridge's are, the bridge holds what it would send or deliver.
+// A bridge's network may be known only after a round trip. Where the
+// answer depends on networks not known yet, it is NotYet: the bridge holds
+// what it would send or deliver until it is woken.
 namespace Transport
 {
 struct Member {
-    // Gets a queued call of its slot "drain()" when it may act.
+    // Gets a queued call of its slot "drain()" when answers may have changed.
     QObject *owner = nullptr;
     QList<QEvent::Type> types;
     bool receiving = false;
+    // Its own endpoint on the network (its bus's unique name), known at
+    // once; empty where it has none.
+    QString endpoint;
     // Filled by the table.
     quint64 age = 0;
     QString network;
 };
 
+enum class Answer { Yes, No, NotYet };
+
 namespace Members
 {
 // Enters @p member, whose network is not known yet, as the youngest.
 void join(Member *member);
-// Takes it out; the younger ones may act now.
+// Takes it out; the younger ones are woken.
 void leave(Member *member);
-// Its network is @p network and its own endpoint there @p endpoint (empty
-// where it has none); it and younger ones may act now.
-void locate(Member *member, const QString &network, const QString &endpoint);
-// Whether its network and every older member's are known.
-bool settled(const Member *member);
+// Its network is @p network; it and the younger ones are woken.
+void locate(Member *member, const QString &network);
 // Whether it is the oldest that carries @p type on its network.
-bool sends(const Member *member, QEvent::Type type);
+Answer sends(const Member *member, QEvent::Type type);
 // Whether it is the oldest receiving member on its network.
-bool delivers(const Member *member);
+Answer delivers(const Member *member);
 // Whether @p endpoint on its network is or was one of this process's own.
-bool isOwn(const Member *member, const QString &endpoint);
+Answer isOwn(const Member *member, const QString &endpoint);
 } // namespace Members
 } // namespace Transport
 

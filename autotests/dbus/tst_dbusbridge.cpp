@@ -233,6 +233,7 @@ private Q_SLOTS:
     void floodOfRefusals();
     void noEchoes();
     void sendOnly();
+    void onceBeforeTheBusIsKnown();
     void onlyCarriedTypesDelivered();
     void receivingNames();
     void sendersOfOtherUsers();
@@ -683,6 +684,31 @@ void tst_DBusBridge::sendOnly()
         QVERIFY(peer.says("received 1 in order"));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("fourth"));
+}
+
+// Two bridges of one process that carry a type, on two connections to one
+// bus, made and given events before either knows its bus: each event goes
+// out once, in order.
+void tst_DBusBridge::onceBeforeTheBusIsKnown()
+{
+    Peer peer(address, {QStringLiteral("--count"), QStringLiteral("pong:100")});
+    QVERIFY(peer.says("ready"));
+    QDBusConnection a = QDBusConnection::connectToBus(address, QStringLiteral("early-a"));
+    QDBusConnection b = QDBusConnection::connectToBus(address, QStringLiteral("early-b"));
+    {
+        EventBridge first(a, {typeOf("pong")}, EventBridge::SendOnly);
+        EventBridge second(b, {typeOf("pong")}, EventBridge::SendOnly);
+        for (int seq = 0; seq < 100; ++seq) {
+            deliver(typeOf("pong"), {CorvaneEventArg(QStringLiteral("sender"), QStringLiteral("here")), CorvaneEventArg(QStringLiteral("seq"), seq)});
+        }
+        QVERIFY(peer.says("received 100 in order"));
+        // Whatever the younger held, it has let go of by the echo's return.
+        QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("sync"), 1)}).size(), 1);
+        QCOMPARE(first.sentCount(), quint64(100));
+        QCOMPARE(second.sentCount(), quint64(0));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("early-a"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("early-b"));
 }
 
 // A process's other types cannot be driven from the bus: the bridge
