@@ -94,7 +94,8 @@ int main(int argc, char **argv)
 
     if (arguments[1] == QLatin1String("receive")) {
         Receiver receiver(count);
-        EventBridge bridge(bus, QList<QEvent::Type>());
+        // A bridge delivers the types it carries.
+        EventBridge bridge(bus, {CorvaneEvent::alarmEvent});
         if (bridged) {
             EventHelper::GetInstance()->RegisterListener(&receiver, CorvaneEvent::alarmEvent);
         } else if (kind == QLatin1String("named")) {
@@ -119,7 +120,6 @@ int main(int argc, char **argv)
             QCoreApplication::sendEvent(&bridge, &alarm);
         } else if (kind == QLatin1String("named")) {
             QDBusMessage alarm = QDBusMessage::createSignal(benchPath, benchInterface, QStringLiteral("Named"));
-            if (qEnvironmentVariableIsSet("EXPERIMENT")) alarm << QStringLiteral("alarmEvent") << QStringList{QStringLiteral("severity"), QStringLiteral("text")} << QVariantList{i % 5, text}; else
             alarm << QStringLiteral("alarmEvent") << QVariantMap{{QStringLiteral("severity"), i % 5}, {QStringLiteral("text"), text}};
             bus.send(alarm);
         } else {

@@ -38,6 +38,7 @@
 #include <memory>
 
 #include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -169,10 +170,13 @@ protected:
 class Peer
 {
 public:
-    Peer(const QString &address, const QStringList &arguments)
+    // @p runAs: a command and its arguments that run the peer, as another
+    // user, say.
+    Peer(const QString &address, const QStringList &arguments, const QStringList &runAs = {})
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(DBUSPEER), QStringList{address} + arguments);
+        const QStringList command = runAs + QStringList{QStringLiteral(DBUSPEER), address} + arguments;
+        process.start(command.first(), command.mid(1));
     }
     ~Peer()
     {
@@ -237,6 +241,7 @@ private Q_SLOTS:
     void onlyCarriedTypesDelivered();
     void receivingNames();
     void sendersOfOtherUsers();
+    void senderOfAnotherUser();
     void listenerDestroyedDuringDelivery();
     void followsItsThread();
     void interfaceDescription();
@@ -827,6 +832,56 @@ void tst_DBusBridge::sendersOfOtherUsers()
     bridge->setAllowedUsers(own);
     peer.command("send ping 1 there");
     QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+}
+
+// A peer that runs as another user, on a bus that lets every user in: its
+// events are refused until its user is allowed.
+void tst_DBusBridge::senderOfAnotherUser()
+{
+    const passwd *nobody = getpwnam("nobody");
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (getuid() != 0 || !nobody || setpriv.isEmpty()) {
+        QTest::qSkip("runs as root only, with the user nobody and setpriv (Debian: util-linux)", __FILE__, __LINE__);
+        return;
+    }
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                          | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile config(dir.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write("<busconfig><listen>unix:dir=" + dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>"
+                 "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
+    config.close();
+    QProcess open;
+    open.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+    QVERIFY(open.waitForReadyRead(longWait));
+    const QString openAddress = QString::fromUtf8(open.readLine().trimmed());
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(openAddress, QStringLiteral("open"));
+        QVERIFY(bus.isConnected());
+        EventBridge receiver(bus, {typeOf("ping")});
+        Peer peer(openAddress, {QStringLiteral("--carry"), QStringLiteral("ping")},
+                  {setpriv, QStringLiteral("--reuid=%1").arg(nobody->pw_uid), QStringLiteral("--regid=%1").arg(nobody->pw_gid),
+                   QStringLiteral("--clear-groups")});
+        if (!peer.says("ready")) {
+            QTest::qSkip("the peer cannot run as nobody here (its build folder is not readable to nobody?)", __FILE__, __LINE__);
+            return;
+        }
+        recorder->counted = 0;
+        recorder->next.clear();
+        QTest::ignoreMessage(QtWarningMsg, refused(qPrintable(QStringLiteral("incoming event \"ping\" refused: its sender's user %1 is not allowed, from :").arg(nobody->pw_uid))));
+        peer.command("send ping 1 there");
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.refusedCount(), quint64(1), longWait);
+        QCOMPARE(recorder->counted, 0);
+        receiver.setAllowedUsers(receiver.allowedUsers() << nobody->pw_uid);
+        peer.command("send ping 1 there");
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("open"));
+    open.terminate();
+    QVERIFY(open.waitForFinished(longWait));
 }
 
 namespace
