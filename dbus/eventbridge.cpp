@@ -214,10 +214,13 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
         return;
     }
     const QString sender = message.service();
+    // Not read at all where another bridge of this process delivers, or
+    // where this process sent it.
+    if (Transport::Members::delivers(&member) == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
+        return;
+    }
     if (incoming.size() >= maxWaiting) {
-        if (Transport::Members::delivers(&member) != Transport::Answer::No) {
-            rules.refuse(Transport::Rules::Direction::Incoming, sender, QString(), QStringLiteral("too many events wait to be delivered"));
-        }
+        rules.refuse(Transport::Rules::Direction::Incoming, sender, QString(), QStringLiteral("too many events wait to be delivered"));
         return;
     }
     // Read at once, so that the message's memory goes back to the
