@@ -84,6 +84,12 @@ public:
     void send(QEvent::Type type, const QString &name, const QEvent &event);
     void transmit(const Wire::Event &wire);
     void lookUp(const QString &sender);
+    // Whether @p in can be delivered or refused now: false while the
+    // networks it hangs on or its sender's user are not known yet.
+    bool ready(const Incoming &in);
+    // Delivers or refuses @p in, which is ready(); false where a listener
+    // destroyed the bridge.
+    bool take(Incoming &&in);
 
 public Q_SLOTS:
     void receive(const QDBusMessage &message);
@@ -216,7 +222,8 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     const QString sender = message.service();
     // Not read at all where another bridge of this process delivers, or
     // where this process sent it.
-    if (Transport::Members::delivers(&member) == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
+    const Transport::Answer delivers = Transport::Members::delivers(&member);
+    if (delivers == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
         return;
     }
     if (incoming.size() >= maxWaiting) {
@@ -231,6 +238,10 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     if (!DBusWire::fromMessage(message, &in.wire, &in.error)) {
         const QVariant name = message.arguments().value(0);
         in.wire.name = name.userType() == QMetaType::QString ? name.toString() : QString();
+    }
+    if (incoming.isEmpty() && delivers == Transport::Answer::Yes && ready(in)) {
+        take(std::move(in)); // nothing waits before it
+        return;
     }
     incoming.enqueue(in);
     drain();
@@ -283,48 +294,55 @@ void EventBridgePrivate::drain()
     if (delivers != Transport::Answer::Yes) {
         return;
     }
-    while (!incoming.isEmpty()) {
-        Incoming &in = incoming.head();
-        const Transport::Answer own = Transport::Members::isOwn(&member, in.sender);
-        if (own == Transport::Answer::NotYet) {
+    while (!incoming.isEmpty() && ready(incoming.head())) {
+        if (!take(incoming.dequeue())) {
             return;
         }
-        if (own == Transport::Answer::Yes) {
-            incoming.dequeue(); // sent from this process
-            continue;
-        }
-        // What cannot be read, then who sent it, then its name: a sender
-        // refused enters no name in the table.
-        QString reason = in.error;
-        if (reason.isEmpty() && !in.sender.isEmpty()) {
-            // A bus names the sender; a peer was let in by the connection.
-            const auto known = senders.constFind(in.sender);
-            if (known == senders.cend()) {
-                lookUp(in.sender);
-                return;
-            }
-            if (known->pending) {
-                return;
-            }
-            if (known->user == unknownUser) {
-                reason = QStringLiteral("its sender's user cannot be known: ") + known->error;
-            } else if (!rules.allows(known->user)) {
-                reason = QStringLiteral("its sender's user %1 is not allowed").arg(known->user);
-            }
-        }
-        const QEvent::Type type = reason.isEmpty() ? rules.typeFor(in.wire.name, &reason) : QEvent::None;
-        Incoming taken = incoming.dequeue();
-        if (!reason.isEmpty()) {
-            rules.refuse(Transport::Rules::Direction::Incoming, taken.sender, taken.wire.name, reason);
-            continue;
-        }
-        ++delivered;
-        const QPointer<EventBridgePrivate> alive(this);
-        rules.deliver(type, std::move(taken.wire));
-        if (!alive) {
-            return; // a listener destroyed the bridge
+    }
+}
+
+bool EventBridgePrivate::ready(const Incoming &in)
+{
+    const Transport::Answer own = Transport::Members::isOwn(&member, in.sender);
+    if (own != Transport::Answer::No || !in.error.isEmpty() || in.sender.isEmpty()) {
+        // Its networks not known yet; or it needs no sender's user: sent
+        // from this process, not to be read, or from a peer, which the
+        // connection let in.
+        return own != Transport::Answer::NotYet;
+    }
+    const auto known = senders.constFind(in.sender);
+    if (known == senders.cend()) {
+        lookUp(in.sender);
+        return false;
+    }
+    return !known->pending;
+}
+
+bool EventBridgePrivate::take(Incoming &&in)
+{
+    if (Transport::Members::isOwn(&member, in.sender) == Transport::Answer::Yes) {
+        return true; // sent from this process
+    }
+    // What cannot be read, then who sent it, then its name: a sender
+    // refused enters no name in the table.
+    QString reason = in.error;
+    if (reason.isEmpty() && !in.sender.isEmpty()) {
+        const Sender &known = senders[in.sender];
+        if (known.user == unknownUser) {
+            reason = QStringLiteral("its sender's user cannot be known: ") + known.error;
+        } else if (!rules.allows(known.user)) {
+            reason = QStringLiteral("its sender's user %1 is not allowed").arg(known.user);
         }
     }
+    const QEvent::Type type = reason.isEmpty() ? rules.typeFor(in.wire.name, &reason) : QEvent::None;
+    if (!reason.isEmpty()) {
+        rules.refuse(Transport::Rules::Direction::Incoming, in.sender, in.wire.name, reason);
+        return true;
+    }
+    ++delivered;
+    const QPointer<EventBridgePrivate> alive(this);
+    rules.deliver(type, std::move(in.wire));
+    return !alive.isNull(); // a listener may have destroyed the bridge
 }
 
 void EventBridgePrivate::disconnected()

@@ -5,6 +5,7 @@
 
 #include "members_p.h"
 
+#include <QHash>
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
@@ -19,11 +20,10 @@ struct Table {
     ~Table() { destroyed = true; }
     QMutex mutex;
     QVector<Member *> members; // oldest first
-    // network + '\n' + endpoint, of each member there has been on a known
-    // network, and the endpoints alone: what one of them sent may still
-    // arrive after it has gone, and a network does not give an endpoint out
-    // twice.
-    QSet<QString> endpoints;
+    // The endpoints of each member there has been, by its network, and
+    // alone: what one of them sent may still arrive after it has gone, and
+    // a network does not give an endpoint out twice.
+    QHash<QString, QSet<QString>> endpoints;
     QSet<QString> bareEndpoints;
     quint64 ages = 0;
     // Set at the program's exit, for bridges that outlive the table.
@@ -34,11 +34,6 @@ Table &table()
 {
     static Table instance;
     return instance;
-}
-
-QString endpointKey(const QString &network, const QString &endpoint)
-{
-    return network + QLatin1Char('\n') + endpoint;
 }
 
 // Wakes the members from @p from on; with the mutex held.
@@ -102,7 +97,7 @@ void locate(Member *member, const QString &network)
     QMutexLocker lock(&table().mutex);
     member->network = network;
     if (!member->endpoint.isEmpty()) {
-        table().endpoints.insert(endpointKey(network, member->endpoint));
+        table().endpoints[network].insert(member->endpoint);
         table().bareEndpoints.insert(member->endpoint);
     }
     wakeFrom(table().members.indexOf(member));
@@ -129,7 +124,7 @@ Answer isOwn(const Member *member, const QString &endpoint)
         return Answer::Yes;
     }
     QMutexLocker lock(&table().mutex);
-    if (!member->network.isEmpty() && table().endpoints.contains(endpointKey(member->network, endpoint))) {
+    if (!member->network.isEmpty() && table().endpoints.value(member->network).contains(endpoint)) {
         return Answer::Yes;
     }
     // The same name on a network not known yet, or on another: it may be
