@@ -209,6 +209,25 @@ public:
     QProcess process;
 };
 
+// Starts @p daemon on a configuration of @p policy (and what else a
+// configuration holds) in @p dir, with EXTERNAL authentication; returns its
+// address, or an empty string.
+QString startDaemon(QProcess &daemon, const QTemporaryDir &dir, const QByteArray &policy)
+{
+    QFile config(dir.filePath(QStringLiteral("bus.conf")));
+    if (!config.open(QIODevice::WriteOnly)) {
+        return {};
+    }
+    config.write("<busconfig><listen>unix:dir=" + dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>" + policy + "</busconfig>");
+    config.close();
+    daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                                                 QStringLiteral("--print-address=1")});
+    if (!daemon.waitForReadyRead(longWait)) {
+        return {};
+    }
+    return QString::fromUtf8(daemon.readLine().trimmed());
+}
+
 const QRegularExpression refused(const char *pattern)
 {
     return QRegularExpression(QLatin1String("^EventBridge: ") + QLatin1String(pattern));
@@ -847,17 +866,11 @@ void tst_DBusBridge::senderOfAnotherUser()
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
-    QFile config(dir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<busconfig><listen>unix:dir=" + dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>"
-                 "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>");
-    config.close();
     QProcess open;
-    open.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                               QStringLiteral("--print-address=1")});
-    QVERIFY(open.waitForReadyRead(longWait));
-    const QString openAddress = QString::fromUtf8(open.readLine().trimmed());
+    const QString openAddress = startDaemon(open, dir,
+                                            "<policy context=\"default\"><allow user=\"*\"/><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>");
+    QVERIFY(!openAddress.isEmpty());
     {
         QDBusConnection bus = QDBusConnection::connectToBus(openAddress, QStringLiteral("open"));
         QVERIFY(bus.isConnected());
@@ -1121,20 +1134,13 @@ void tst_DBusBridge::systemBusPolicy()
     QVERIFY(policy.open(QIODevice::WriteOnly));
     policy.write(example.readAll().replace("group=\"panel\"", "group=\"" + group.toUtf8() + '"'));
     policy.close();
-    QFile config(dir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
     // A session-like bus that lets everyone do everything, but for what
     // the example forbids.
-    config.write("<busconfig><listen>unix:tmpdir=" + dir.path().toUtf8() + "</listen><auth>EXTERNAL</auth>"
-                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                 "<allow own=\"*\"/></policy><include>" + policy.fileName().toUtf8() + "</include></busconfig>");
-    config.close();
-
     QProcess restricted;
-    restricted.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                                                      QStringLiteral("--print-address=1")});
-    QVERIFY(restricted.waitForReadyRead(longWait));
-    const QString restrictedAddress = QString::fromUtf8(restricted.readLine().trimmed());
+    const QString restrictedAddress = startDaemon(restricted, dir,
+                                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                                                  "<allow own=\"*\"/></policy><include>" + policy.fileName().toUtf8() + "</include>");
+    QVERIFY(!restrictedAddress.isEmpty());
     {
         QDBusConnection bus = QDBusConnection::connectToBus(restrictedAddress, QStringLiteral("policy"));
         QVERIFY(bus.isConnected());
