@@ -117,22 +117,18 @@ int main(int argc, char **argv)
         {CorvaneEventArg(QStringLiteral("severity"), 3), CorvaneEventArg(QStringLiteral("text"), QStringLiteral("Door open")),
             CorvaneEventArg(QStringLiteral("station"), QStringLiteral("B-12"))});
 
-    // A const copy shares the registry's list; a range-for over the
-    // non-const temporary would copy the whole list on each delivery.
-    const QVector<QObject *> listeners = registry->GetListeners(CorvaneEvent::alarmEvent);
-
     out() << "\nSent to every alarmEvent listener:\n";
     out().flush();
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &alarm);
-    }
+    registry->Deliver(&alarm);
 
     out() << "\nPosted, one copy per listener, delivered by the event loop:\n";
     out().flush();
-    for (QObject *listener : listeners) {
-        QCoreApplication::postEvent(listener, new CorvaneEvent(alarm));
-    }
+    registry->Post(alarm);
     QCoreApplication::sendPostedEvents();
+
+    // A const copy shares the registry's list; a range-for over the
+    // non-const temporary would copy the whole list.
+    const QVector<QObject *> listeners = registry->GetListeners(CorvaneEvent::alarmEvent);
 
     // A worker thread, such as a module doing equipment I/O, posts alarms to
     // listeners that live in the main thread. The registry and the name

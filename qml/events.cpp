@@ -9,12 +9,9 @@
 
 #include <EventHelper>
 
-#include <QCoreApplication>
 #include <QJSEngine>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QThread>
-#include <QVarLengthArray>
 
 Q_LOGGING_CATEGORY(lcQmlEvents, "corvane.events.qml")
 
@@ -60,19 +57,5 @@ int QmlEvents::sendEvent(const QJSValue &type, const QJSValue &arguments)
     }
 
     CorvaneEvent event(QEvent::Type(id), eventArguments);
-    // From a copy of the list, as every sender does; a listener that an
-    // earlier one's handler destroyed is skipped rather than reached.
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(QEvent::Type(id));
-    QVarLengthArray<QPointer<QObject>, 16> alive;
-    for (QObject *listener : listeners) {
-        alive.append(listener);
-    }
-    int delivered = 0;
-    for (const QPointer<QObject> &listener : alive) {
-        if (listener) {
-            QCoreApplication::sendEvent(listener, &event);
-            ++delivered;
-        }
-    }
-    return delivered;
+    return EventHelper::GetInstance()->Deliver(&event);
 }

@@ -5,6 +5,12 @@
 
 #include "eventhelper.h"
 
+#include "corvaneevent.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 EventHelper *EventHelper::_eventHelper = nullptr;
@@ -83,4 +89,37 @@ QVector<QObject *> EventHelper::GetListeners(QEvent::Type type) const noexcept
 {
     const auto it = _listeners.constFind(type);
     return it != _listeners.constEnd() ? it.value() : QVector<QObject *>();
+}
+
+int EventHelper::Deliver(QEvent *event) const
+{
+    const QVector<QObject *> listeners = GetListeners(event->type());
+    // Guarded from the start, so that one deleted by an earlier handler is
+    // seen to be gone.
+    QVarLengthArray<QPointer<QObject>, 16> guarded;
+    guarded.reserve(listeners.size());
+    for (QObject *listener : listeners) {
+        guarded.append(listener);
+    }
+    int reached = 0;
+    for (const QPointer<QObject> &listener : std::as_const(guarded)) {
+        if (listener) {
+            QCoreApplication::sendEvent(listener, event);
+            ++reached;
+        }
+    }
+    return reached;
+}
+
+int EventHelper::Post(const CorvaneEvent &event, int priority) const
+{
+    int posted = 0;
+    const QVector<QObject *> listeners = GetListeners(event.type());
+    for (QObject *listener : listeners) {
+        if (listener) {
+            QCoreApplication::postEvent(listener, new CorvaneEvent(event), priority);
+            ++posted;
+        }
+    }
+    return posted;
 }

@@ -8,9 +8,6 @@
 #include <CorvaneEvent>
 #include <EventHelper>
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QVarLengthArray>
 
 #include <unistd.h>
 
@@ -196,25 +193,11 @@ int Rules::deliver(QEvent::Type type, Wire::Event &&wire)
         arguments.append(CorvaneEventArg(std::move(argument.name), std::move(argument.value)));
     }
     CorvaneEvent event(type, std::move(arguments));
-
-    // From a copy of the list, as every sender does; a listener that an
-    // earlier one's handler destroyed is skipped rather than reached.
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(type);
-    QVarLengthArray<QPointer<QObject>, 16> alive;
-    for (QObject *other : listeners) {
-        if (other != listener) {
-            alive.append(other);
-        }
-    }
+    // The bridges among the listeners, this one too, see that it is being
+    // delivered and do not send it.
     const QEvent *const outer = delivering;
     delivering = &event;
-    int reached = 0;
-    for (const QPointer<QObject> &other : alive) {
-        if (other) {
-            QCoreApplication::sendEvent(other, &event);
-            ++reached;
-        }
-    }
+    const int reached = EventHelper::GetInstance()->Deliver(&event);
     delivering = outer;
     return reached;
 }

@@ -44,10 +44,7 @@ void say(const QByteArray &line)
 void deliver(QEvent::Type type, const QList<CorvaneEventArg> &arguments)
 {
     CorvaneEvent event(type, arguments);
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(type);
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &event);
-    }
+    EventHelper::GetInstance()->Deliver(&event);
 }
 
 class Peer : public QObject

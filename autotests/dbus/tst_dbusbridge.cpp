@@ -121,10 +121,7 @@ private:
 void deliver(QEvent::Type type, const Arguments &arguments = {})
 {
     CorvaneEvent event(type, arguments);
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(type);
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &event);
-    }
+    EventHelper::GetInstance()->Deliver(&event);
 }
 
 // Keeps what arrives, and checks each sender's order ("sender", "seq").

@@ -48,20 +48,14 @@ QList<CorvaneEventArg> Probe::everyKind()
 int Probe::sendEveryKind(int type) const
 {
     CorvaneEvent event(QEvent::Type(type), everyKind());
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(QEvent::Type(type));
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &event);
-    }
-    return listeners.size();
+    return EventHelper::GetInstance()->Deliver(&event);
 }
 
 void Probe::sendEach(int type, const QVariantList &values) const
 {
     for (const QVariant &value : values) {
         CorvaneEvent event(QEvent::Type(type), {CorvaneEventArg(QStringLiteral("severity"), value), CorvaneEventArg(QStringLiteral("text"), value.toString())});
-        for (QObject *listener : EventHelper::GetInstance()->GetListeners(QEvent::Type(type))) {
-            QCoreApplication::sendEvent(listener, &event);
-        }
+        EventHelper::GetInstance()->Deliver(&event);
     }
 }
 

@@ -20,10 +20,7 @@ static void raiseAlarm(int severity, const QString &text)
 {
     CorvaneEvent alarm(CorvaneEvent::alarmEvent,
                        {CorvaneEventArg(QStringLiteral("severity"), severity), CorvaneEventArg(QStringLiteral("text"), text)});
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(CorvaneEvent::alarmEvent);
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &alarm);
-    }
+    EventHelper::GetInstance()->Deliver(&alarm);
 }
 
 int main(int argc, char **argv)

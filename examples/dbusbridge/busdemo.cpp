@@ -28,10 +28,7 @@ QTextStream out(stdout);
 // of the runtime does; the bridge is one of them.
 void deliver(CorvaneEvent &event)
 {
-    const QVector<QObject *> listeners = EventHelper::GetInstance()->GetListeners(event.type());
-    for (QObject *listener : listeners) {
-        QCoreApplication::sendEvent(listener, &event);
-    }
+    EventHelper::GetInstance()->Deliver(&event);
 }
 
 // The panel's listener: prints what arrives, and ends after @p expected events.

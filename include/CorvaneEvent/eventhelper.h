@@ -24,6 +24,7 @@
 QT_BEGIN_NAMESPACE
 class QObject;
 QT_END_NAMESPACE
+class CorvaneEvent;
 
 /**
  * @brief The registry of which objects listen to which event type.
@@ -102,6 +103,34 @@ public:
      * @return the listeners, in registration order
      */
     QVector<QObject *> GetListeners(QEvent::Type type) const noexcept;
+
+    /**
+     * Sends @p event, with QCoreApplication::sendEvent(), to each listener
+     * registered for its type when the call begins, in registration order:
+     * the one way to hand an event to its listeners. A listener that an
+     * earlier one's handler deletes is skipped; one that a handler
+     * registers is not reached, and one that a handler unregisters is
+     * still reached. The registry still never watches a listener: the
+     * listeners are guarded for the length of the call only, so each must
+     * exist when it begins. Call it in the listeners' thread.
+     * @param event the event; not owned
+     * @return how many listeners got the event, 0 where none is registered
+     * @since 1.7
+     */
+    int Deliver(QEvent *event) const;
+
+    /**
+     * Posts a copy of @p event, with QCoreApplication::postEvent(), to each
+     * listener registered for its type, for listeners of other threads or
+     * for delivery from the event loop. Each is delivered in its
+     * listener's thread; a listener deleted before then gets nothing.
+     * Call it in the registry's thread.
+     * @param event the event, copied for each listener
+     * @param priority the posted events' priority
+     * @return how many copies it posted, 0 where none is registered
+     * @since 1.7
+     */
+    int Post(const CorvaneEvent &event, int priority = Qt::NormalEventPriority) const;
 
 private:
     EventHelper();

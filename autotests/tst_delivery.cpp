@@ -1,0 +1,184 @@
+/*
+    SPDX-FileCopyrightText: 2027 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+// EventHelper::Deliver() and Post(): every listener of the type gets the
+// event once, in registration order, also while handlers change the
+// registry and delete one another; ASan and valgrind see any listener
+// reached after its deletion.
+
+#include <CorvaneEvent>
+#include <EventHelper>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+const QEvent::Type alarm = QEvent::Type(QEvent::User + 41);
+
+// Records what reaches it, and runs @c react the first time.
+class Listener : public QObject
+{
+public:
+    explicit Listener(QString name, QStringList *log)
+        : log(log)
+    {
+        setObjectName(std::move(name));
+    }
+    std::function<void()> react;
+    QStringList *log;
+    QAtomicPointer<QThread> thread;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        const auto *corvane = static_cast<const CorvaneEvent *>(event);
+        log->append(objectName() + QLatin1Char(':') + corvane->findArgument(u"n")->getData().toString());
+        thread.storeRelease(QThread::currentThread());
+        if (react) {
+            const auto once = std::move(react);
+            react = nullptr;
+            once();
+        }
+    }
+};
+} // namespace
+
+class DeliveryTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { EventHelper::Kill(); }
+
+    void inRegistrationOrder()
+    {
+        QStringList log;
+        Listener a(QStringLiteral("a"), &log), b(QStringLiteral("b"), &log);
+        EventHelper *registry = EventHelper::GetInstance();
+        registry->RegisterListener(&b, alarm);
+        registry->RegisterListener(&a, alarm);
+        registry->RegisterListener(&b, alarm); // twice: gets it twice
+        registry->RegisterListener(nullptr, alarm);
+        CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 1)});
+        QCOMPARE(registry->Deliver(&event), 3);
+        QCOMPARE(log, (QStringList{QStringLiteral("b:1"), QStringLiteral("a:1"), QStringLiteral("b:1")}));
+        CorvaneEvent other(QEvent::Type(alarm + 1));
+        QCOMPARE(registry->Deliver(&other), 0);
+    }
+
+    // What an earlier handler does to the registry and to the listeners.
+    void handlersChangeTheRegistry_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("reached");
+        // a reacts; b and c come after it.
+        QTest::newRow("a deletes b") << 0 << QStringList{QStringLiteral("a:1"), QStringLiteral("c:1")} << 2;
+        QTest::newRow("a deletes b and c") << 1 << QStringList{QStringLiteral("a:1")} << 1;
+        QTest::newRow("a unregisters b, which the copy still holds") << 2
+                                                                     << QStringList{QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1")} << 3;
+        QTest::newRow("a registers d, which the copy does not hold") << 3
+                                                                     << QStringList{QStringLiteral("a:1"), QStringLiteral("b:1"), QStringLiteral("c:1")} << 3;
+        QTest::newRow("a delivers again, inside") << 4
+                                                  << QStringList{QStringLiteral("a:1"), QStringLiteral("a:2"), QStringLiteral("b:2"), QStringLiteral("c:2"),
+                                                                 QStringLiteral("b:1"), QStringLiteral("c:1")} << 3;
+    }
+
+    void handlersChangeTheRegistry()
+    {
+        QFETCH(int, change);
+        QFETCH(QStringList, expected);
+        QFETCH(int, reached);
+        QStringList log;
+        Listener a(QStringLiteral("a"), &log);
+        auto *b = new Listener(QStringLiteral("b"), &log);
+        auto *c = new Listener(QStringLiteral("c"), &log);
+        Listener d(QStringLiteral("d"), &log);
+        EventHelper *registry = EventHelper::GetInstance();
+        for (QObject *listener : {static_cast<QObject *>(&a), static_cast<QObject *>(b), static_cast<QObject *>(c)}) {
+            registry->RegisterListener(listener, alarm);
+        }
+        // A deleted listener leaves the registry as its owner does.
+        const auto destroy = [registry](Listener *&listener) {
+            registry->UnregisterListener(listener, QEvent::None);
+            delete listener;
+            listener = nullptr;
+        };
+        a.react = [&] {
+            switch (change) {
+            case 0:
+                destroy(b);
+                break;
+            case 1:
+                destroy(b);
+                destroy(c);
+                break;
+            case 2:
+                registry->UnregisterListener(b, alarm);
+                break;
+            case 3:
+                registry->RegisterListener(&d, alarm);
+                break;
+            default: {
+                CorvaneEvent inner(alarm, {CorvaneEventArg(QStringLiteral("n"), 2)});
+                registry->Deliver(&inner);
+            }
+            }
+        };
+        CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 1)});
+        QCOMPARE(registry->Deliver(&event), reached);
+        QCOMPARE(log, expected);
+        registry->UnregisterListener(&a, QEvent::None);
+        registry->UnregisterListener(&d, QEvent::None);
+        if (b) {
+            destroy(b);
+        }
+        if (c) {
+            destroy(c);
+        }
+    }
+
+    // A copy to each listener, delivered in its own thread by its loop;
+    // none to one deleted before then.
+    void posted()
+    {
+        QStringList log;
+        QStringList thereLog; // written in the worker, read once it ends
+        QThread worker;
+        worker.start();
+        Listener here(QStringLiteral("here"), &log);
+        auto there = std::make_unique<Listener>(QStringLiteral("there"), &thereLog);
+        auto gone = std::make_unique<Listener>(QStringLiteral("gone"), &log);
+        there->moveToThread(&worker);
+        EventHelper *registry = EventHelper::GetInstance();
+        registry->RegisterListener(&here, alarm);
+        registry->RegisterListener(there.get(), alarm);
+        registry->RegisterListener(gone.get(), alarm);
+        {
+            const CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 7)});
+            QCOMPARE(registry->Post(event), 3);
+        } // the copies outlive it
+        QVERIFY(log.isEmpty());
+        registry->UnregisterListener(gone.get(), QEvent::None);
+        gone.reset();
+        QTRY_COMPARE(here.thread.loadAcquire(), QThread::currentThread());
+        QTRY_COMPARE(there->thread.loadAcquire(), &worker);
+        worker.quit();
+        QVERIFY(worker.wait());
+        QCOMPARE(log, QStringList{QStringLiteral("here:7")});
+        QCOMPARE(thereLog, QStringList{QStringLiteral("there:7")});
+        registry->UnregisterListener(&here, QEvent::None);
+        registry->UnregisterListener(there.get(), QEvent::None);
+    }
+};
+
+QTEST_GUILESS_MAIN(DeliveryTest)
+
+#include "tst_delivery.moc"
