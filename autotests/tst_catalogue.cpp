@@ -11,6 +11,7 @@
 #include "testmain.h"
 
 #include <CorvaneEvent>
+#include <CorvaneEventCatalogue>
 
 #include <QSet>
 #include <QTest>
@@ -39,15 +40,39 @@ private Q_SLOTS:
     void numbersFollowRegistrationOrder()
     {
         // Qt hands out numbers from MaxUser downwards; the catalogue took the
-        // first 84 of them, in its own order.
+        // first of them, in its own order.
         const QVector<ExpectedEntry> entries = expectedCatalogue();
         QCOMPARE(int(entries.first().type), int(QEvent::MaxUser));
         for (int i = 1; i < entries.size(); ++i) {
             QVERIFY2(entries.at(i).type == entries.at(i - 1).type - 1, entries.at(i).identifier);
         }
-        // The library registered exactly 84 numbers at load, and nothing
-        // else in between or after.
-        QCOMPARE(QEvent::registerEventType(), QEvent::MaxUser - 84);
+        // The library registered exactly that many numbers at load, and
+        // nothing else in between or after.
+        QCOMPARE(QEvent::registerEventType(), QEvent::MaxUser - int(entries.size()));
+    }
+
+    // The public list, which the QML module, the printers and the tool are
+    // generated from, is the catalogue, entry for entry.
+    void publicList()
+    {
+        struct Listed {
+            const char *identifier;
+            QEvent::Type type;
+            bool named;
+        };
+#define CORVANE_NAMED(identifier) {#identifier, CorvaneEvent::identifier, true},
+#define CORVANE_UNNAMED(identifier) {#identifier, CorvaneEvent::identifier, false},
+        const Listed listed[] = {CORVANEEVENT_CATALOGUE(CORVANE_NAMED, CORVANE_UNNAMED)};
+#undef CORVANE_NAMED
+#undef CORVANE_UNNAMED
+        const QVector<ExpectedEntry> entries = expectedCatalogue();
+        QCOMPARE(int(std::size(listed)), int(entries.size()));
+        QCOMPARE(CORVANEEVENT_CATALOGUE_SIZE, int(entries.size()));
+        for (int i = 0; i < entries.size(); ++i) {
+            QCOMPARE(listed[i].identifier, entries[i].identifier);
+            QCOMPARE(listed[i].type, entries[i].type);
+            QCOMPARE(listed[i].named, entries[i].named);
+        }
     }
 
     void catalogueNames_data()

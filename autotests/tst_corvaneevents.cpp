@@ -6,6 +6,7 @@
 // The installed corvane-events tool: its answers, output and exit codes.
 
 #include <CorvaneEvent>
+#include <CorvaneEventCatalogue>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -186,7 +187,7 @@ private Q_SLOTS:
         const Result result = runTool({QStringLiteral("list")});
         QCOMPARE(result.exitCode, 0);
         const QStringList lines = result.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1 + 84 + 6);
+        QCOMPARE(lines.size(), 1 + CORVANEEVENT_CATALOGUE_SIZE + 6);
         const QStringList first = lines.at(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         QCOMPARE(first,
             (QStringList{
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(list.exitCode, 0);
         const QJsonObject root = QJsonDocument::fromJson(list.out.toUtf8()).object();
         const QJsonArray catalogue = root.value(QLatin1String("catalogue")).toArray();
-        QCOMPARE(catalogue.size(), 84);
+        QCOMPARE(catalogue.size(), CORVANEEVENT_CATALOGUE_SIZE);
         const QJsonObject alarm = catalogue.at(60).toObject();
         QCOMPARE(alarm.value(QLatin1String("position")).toInt(), 61);
         QCOMPARE(alarm.value(QLatin1String("identifier")).toString(), QStringLiteral("alarmEvent"));

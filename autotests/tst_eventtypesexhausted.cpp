@@ -9,6 +9,7 @@
 #include "testmain.h"
 
 #include <CorvaneEvent>
+#include <CorvaneEventCatalogue>
 
 #include <QTest>
 
@@ -23,8 +24,8 @@ private Q_SLOTS:
         while (QEvent::registerEventType() != -1) {
             ++taken;
         }
-        // The catalogue holds 84 numbers of the user range; this took the rest.
-        QCOMPARE(taken, QEvent::MaxUser - QEvent::User + 1 - 84);
+        // The catalogue holds its numbers of the user range; this took the rest.
+        QCOMPARE(taken, QEvent::MaxUser - QEvent::User + 1 - CORVANEEVENT_CATALOGUE_SIZE);
     }
 
     void newNameFails()

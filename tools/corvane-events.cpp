@@ -8,7 +8,7 @@
 
 #include <CorvaneEvent>
 
-#include "catalogue_p.h"
+#include <CorvaneEventCatalogue>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -36,6 +36,8 @@ public:
 
     // The catalogue as the tests know it: {identifier: type}.
     Q_INVOKABLE QVariantMap catalogue() const;
+    // The length of the library's public list of it.
+    Q_INVOKABLE int catalogueSize() const;
 
     // Sends an event of type carrying one argument of every kind, with
     // repeated and empty names, to its listeners; answers their number.

@@ -35,7 +35,7 @@ TestCase {
     function test_catalogue() {
         var expected = probe.catalogue()
         var names = Object.keys(expected)
-        compare(names.length, 84)
+        compare(names.length, probe.catalogueSize())
         for (var i = 0; i < names.length; ++i)
             compare(Events[names[i]], expected[names[i]], names[i])
     }

@@ -10,6 +10,8 @@
 
 #include "../expected_catalogue.h"
 
+#include <CorvaneEventCatalogue>
+
 #include <EventHelper>
 
 #include <QCoreApplication>
@@ -25,6 +27,11 @@ QVariantMap Probe::catalogue() const
         entries.insert(QString::fromLatin1(entry.identifier), int(entry.type));
     }
     return entries;
+}
+
+int Probe::catalogueSize() const
+{
+    return CORVANEEVENT_CATALOGUE_SIZE;
 }
 
 QList<CorvaneEventArg> Probe::everyKind()
