@@ -254,7 +254,7 @@ bool fromDBus(const QVariant &in, int depth, int *values, QVariant *out, QString
         return false;
     }
     const int type = in.userType();
-    if (Wire::isPlain(type) || type == QMetaType::QString) {
+    if (Wire::crossesAsItIs(type) || type == QMetaType::QString) {
         *out = in;
         return true;
     }

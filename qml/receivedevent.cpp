@@ -72,7 +72,7 @@ bool sameValue(const CorvaneEventArg &a, const CorvaneEventArg &b)
 
 // The types whose values are compared below. The cache keeps only events
 // of these: it outlives any plugin that could define another type.
-bool isPlain(int type)
+bool isComparedByValue(int type)
 {
     switch (type) {
     case QMetaType::Int:
@@ -189,7 +189,7 @@ QVariantMap QmlReceivedEvent::values() const
     cache.arguments.clear();
     cache.values.clear();
     if (!std::all_of(m_event->begin(), m_event->end(), [](const CorvaneEventArg &argument) {
-            return isPlain(typeOf(argument));
+            return isComparedByValue(typeOf(argument));
         })) {
         return valuesByName(m_event->begin(), m_event->end());
     }

@@ -88,7 +88,9 @@ bool toVariant(const QJSValue &value, int depth, QVariant *out, QmlInputError *e
     return true;
 }
 
-bool isPlainNumber(const QVariant &value)
+// Whether JavaScript handed a number where an event type is given: then it
+// must be a whole number in Qt's user range; otherwise it is a name.
+bool isNumberForAType(const QVariant &value)
 {
     switch (value.userType()) {
     case QMetaType::Int:
@@ -106,7 +108,7 @@ bool isPlainNumber(const QVariant &value)
 
 int qmlEventType(const QVariant &type, bool create, QmlInputError *error)
 {
-    if (isPlainNumber(type)) {
+    if (isNumberForAType(type)) {
         const double number = type.toDouble();
         if (std::floor(number) != number || number < int(QEvent::User) || number > int(QEvent::MaxUser)) {
             *error = QmlInputError{QJSValue::RangeError,

@@ -51,7 +51,7 @@ bool checkDepth(int depth, QString *error)
     return true;
 }
 
-bool isPlain(int type)
+bool crossesAsItIs(int type)
 {
     switch (type) {
     case QMetaType::Bool:
@@ -105,7 +105,7 @@ QVariant crossing(const QVariant &value, int depth, int *values, QString *error)
         return {};
     }
     const int type = value.userType();
-    if (isPlain(type) || (isValueType(type) && type != QMetaType::QDateTime)) {
+    if (crossesAsItIs(type) || (isValueType(type) && type != QMetaType::QDateTime)) {
         return value;
     }
     switch (type) {

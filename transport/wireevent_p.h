@@ -44,7 +44,7 @@ struct Event {
 
 // Whether values of the QMetaType @p type cross as they are, with no text
 // to check: bool, the integer types, double and QByteArray.
-bool isPlain(int type);
+bool crossesAsItIs(int type);
 
 // Whether @p type is one of the QtCore value types above (QDate ... QLineF).
 bool isValueType(int type);
