@@ -16,6 +16,11 @@ set(CMAKE_CXX_COMPILER ${CORVANEEVENT_TARGET_TRIPLET}-g++)
 set(CMAKE_FIND_ROOT_PATH "/usr/${CORVANEEVENT_TARGET_TRIPLET}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 
+# pkg-config of the target's packages: Debian's <triplet>-pkg-config.
+if(NOT PKG_CONFIG_EXECUTABLE AND EXISTS "/usr/bin/${CORVANEEVENT_TARGET_TRIPLET}-pkg-config")
+    set(PKG_CONFIG_EXECUTABLE "/usr/bin/${CORVANEEVENT_TARGET_TRIPLET}-pkg-config" CACHE FILEPATH "pkg-config for the target")
+endif()
+
 # Qt 6 takes its tools from a Qt of the build machine.
 if(NOT DEFINED QT_HOST_PATH)
     set(QT_HOST_PATH /usr)
