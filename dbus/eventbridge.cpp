@@ -6,6 +6,7 @@
 #include "eventbridge.h"
 
 #include "dbusmessage_p.h"
+#include "logging_p.h"
 #include "members_p.h"
 #include "rules_p.h"
 
@@ -15,7 +16,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QQueue>
 

@@ -4,16 +4,17 @@
 */
 
 #include "events.h"
+#include "logging_p.h"
 
 #include "values.h"
 
 #include <EventHelper>
 
 #include <QJSEngine>
-#include <QLoggingCategory>
 #include <QThread>
 
-Q_LOGGING_CATEGORY(lcQmlEvents, "corvane.events.qml")
+// Warnings and above by default, as Qt's own categories.
+Q_LOGGING_CATEGORY(lcQmlEvents, "corvane.events.qml", QtInfoMsg)
 
 // The name table and the registry belong to one thread at a time: the
 // engine's. A call from another thread is refused rather than raced.
