@@ -20,7 +20,7 @@
 
 namespace
 {
-const QEvent::Type alarm = QEvent::Type(QEvent::User + 41);
+const QEvent::Type alarmType = QEvent::Type(QEvent::User + 41);
 
 // Records what reaches it, and runs @c react the first time.
 class Listener : public QObject
@@ -62,14 +62,14 @@ private Q_SLOTS:
         QStringList log;
         Listener a(QStringLiteral("a"), &log), b(QStringLiteral("b"), &log);
         EventHelper *registry = EventHelper::GetInstance();
-        registry->RegisterListener(&b, alarm);
-        registry->RegisterListener(&a, alarm);
-        registry->RegisterListener(&b, alarm); // twice: gets it twice
-        registry->RegisterListener(nullptr, alarm);
-        CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 1)});
+        registry->RegisterListener(&b, alarmType);
+        registry->RegisterListener(&a, alarmType);
+        registry->RegisterListener(&b, alarmType); // twice: gets it twice
+        registry->RegisterListener(nullptr, alarmType);
+        CorvaneEvent event(alarmType, {CorvaneEventArg(QStringLiteral("n"), 1)});
         QCOMPARE(registry->Deliver(&event), 3);
         QCOMPARE(log, (QStringList{QStringLiteral("b:1"), QStringLiteral("a:1"), QStringLiteral("b:1")}));
-        CorvaneEvent other(QEvent::Type(alarm + 1));
+        CorvaneEvent other(QEvent::Type(alarmType + 1));
         QCOMPARE(registry->Deliver(&other), 0);
     }
 
@@ -103,7 +103,7 @@ private Q_SLOTS:
         Listener d(QStringLiteral("d"), &log);
         EventHelper *registry = EventHelper::GetInstance();
         for (QObject *listener : {static_cast<QObject *>(&a), static_cast<QObject *>(b), static_cast<QObject *>(c)}) {
-            registry->RegisterListener(listener, alarm);
+            registry->RegisterListener(listener, alarmType);
         }
         // A deleted listener leaves the registry as its owner does.
         const auto destroy = [registry](Listener *&listener) {
@@ -121,18 +121,18 @@ private Q_SLOTS:
                 destroy(c);
                 break;
             case 2:
-                registry->UnregisterListener(b, alarm);
+                registry->UnregisterListener(b, alarmType);
                 break;
             case 3:
-                registry->RegisterListener(&d, alarm);
+                registry->RegisterListener(&d, alarmType);
                 break;
             default: {
-                CorvaneEvent inner(alarm, {CorvaneEventArg(QStringLiteral("n"), 2)});
+                CorvaneEvent inner(alarmType, {CorvaneEventArg(QStringLiteral("n"), 2)});
                 registry->Deliver(&inner);
             }
             }
         };
-        CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 1)});
+        CorvaneEvent event(alarmType, {CorvaneEventArg(QStringLiteral("n"), 1)});
         QCOMPARE(registry->Deliver(&event), reached);
         QCOMPARE(log, expected);
         registry->UnregisterListener(&a, QEvent::None);
@@ -158,11 +158,11 @@ private Q_SLOTS:
         auto gone = std::make_unique<Listener>(QStringLiteral("gone"), &log);
         there->moveToThread(&worker);
         EventHelper *registry = EventHelper::GetInstance();
-        registry->RegisterListener(&here, alarm);
-        registry->RegisterListener(there.get(), alarm);
-        registry->RegisterListener(gone.get(), alarm);
+        registry->RegisterListener(&here, alarmType);
+        registry->RegisterListener(there.get(), alarmType);
+        registry->RegisterListener(gone.get(), alarmType);
         {
-            const CorvaneEvent event(alarm, {CorvaneEventArg(QStringLiteral("n"), 7)});
+            const CorvaneEvent event(alarmType, {CorvaneEventArg(QStringLiteral("n"), 7)});
             QCOMPARE(registry->Post(event), 3);
         } // the copies outlive it
         QVERIFY(log.isEmpty());
