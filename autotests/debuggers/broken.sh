@@ -57,9 +57,12 @@ cases=(
     "an event, set print elements unlimited|set print elements unlimited|print *alarm|, 13 arguments, cursor 1 = \\{\"severity\" = 3, .*\"opaque\" = <[^>]+>\\}$"
     "a listener list's size broken|poke(_array_size_field(_registry_entries(registry)[0][-1][1]), 0x7fffffff)|print \$corvane_registry()|updateWatcher \\(65457\\) = 0x[0-9a-f]+ <QObject>, alarmEvent \\(65475\\) = <unreadable: size 2147483647>\\}$"
     "an empty registry|poke((registry, 'long'), 0) if QT_MAJOR_VERSION == 6 else (poke(_qmap_layout(registry, _pointer_size())[0], 0), poke((_word(registry) + 8 + _pointer_size(), 'long'), 0))|print \$corvane_registry()|^\\\$1 = EventHelper, 0 event types$"
-    "a plain QEvent, not a CorvaneEvent||up;;print plain|^\\\$1 = (<incomplete type>|\\{_vptr\\.QEvent = .*\\})$"
+    # GCC names the vtable pointer _vptr.QEvent, clang _vptr$QEvent.
+    "a plain QEvent, not a CorvaneEvent||up;;print plain|^\\\$1 = (<incomplete type>|\\{_vptr[.$]QEvent = .*\\})$"
     "large: as many elements as gdb prints||print *corvane_large|\"long\" = \"x{200}\"\\.\\.\\., (\"n\" = [0-9]+, ){198}\"n\" = 199\\.\\.\\.\\}$"
     "large: set print elements 4|set print elements 4|print *corvane_large|= \\{\"long\" = \"xxxx\"\\.\\.\\., \"n\" = 1, \"n\" = 2, \"n\" = 3\\.\\.\\.\\}$"
+    "a minted name below the default limit, whole|set print elements 20|up;;print opened|^\\\$1 = CorvaneEvent doorOpened \\(65451\\)"
+    "a minted name past a small limit, cut as gdb cuts a string|set print elements 4|up;;print opened|^\\\$1 = CorvaneEvent door\\.\\.\\. \\(65451\\)"
 )
 
 failed=0
