@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: LGPL-2.1-or-later
 # Runs the command given after this script's name, and passes where it ends
 # with status 0 and what it printed (standard output and error together)
-# matches EXPECT: ctest's PASS_REGULAR_EXPRESSION alone would pass a program
+# matches EXPECT: ctest's own match of the output alone would pass a program
 # that prints the right thing and then crashes. A command that ends with 77
 # (emulated_threaded.sh's "skipped") says "skipped:", which the test takes
 # as a skip (SKIP_REGULAR_EXPRESSION).
