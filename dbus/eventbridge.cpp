@@ -135,6 +135,8 @@ void EventBridgePrivate::start()
     member.owner = this;
     member.types = rules.types();
     member.receiving = !options.testFlag(EventBridge::SendOnly);
+    member.names = rules.carriedNames();
+    member.anyName = rules.takesAnyName();
     member.endpoint = endpoint;
     Transport::Members::join(&member);
     joined = true;
@@ -220,10 +222,12 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
         return;
     }
     const QString sender = message.service();
-    // Not read at all where another bridge of this process delivers, or
+    const QVariant first = message.arguments().value(0);
+    const QString name = first.userType() == QMetaType::QString ? first.toString() : QString();
+    // Not read at all where another bridge of this process takes it, or
     // where this process sent it.
-    const Transport::Answer delivers = Transport::Members::delivers(&member);
-    if (delivers == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
+    const Transport::Answer takes = Transport::Members::takes(&member, name);
+    if (takes == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
         return;
     }
     if (incoming.size() >= maxWaiting) {
@@ -236,10 +240,9 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     // known not to be an echo.
     Incoming in{sender, {}, {}};
     if (!DBusWire::fromMessage(message, &in.wire, &in.error)) {
-        const QVariant name = message.arguments().value(0);
-        in.wire.name = name.userType() == QMetaType::QString ? name.toString() : QString();
+        in.wire.name = name;
     }
-    if (incoming.isEmpty() && delivers == Transport::Answer::Yes && ready(in)) {
+    if (incoming.isEmpty() && takes == Transport::Answer::Yes && ready(in)) {
         take(std::move(in)); // nothing waits before it
         return;
     }
@@ -287,14 +290,15 @@ void EventBridgePrivate::drain()
             transmit(out.wire);
         }
     }
-    const Transport::Answer delivers = incoming.isEmpty() ? Transport::Answer::NotYet : Transport::Members::delivers(&member);
-    if (delivers == Transport::Answer::No) {
-        incoming.clear(); // an older bridge delivers them
-    }
-    if (delivers != Transport::Answer::Yes) {
-        return;
-    }
-    while (!incoming.isEmpty() && ready(incoming.head())) {
+    while (!incoming.isEmpty()) {
+        const Transport::Answer takes = Transport::Members::takes(&member, incoming.head().wire.name);
+        if (takes == Transport::Answer::No) {
+            incoming.dequeue(); // another bridge of this process takes it
+            continue;
+        }
+        if (takes == Transport::Answer::NotYet || !ready(incoming.head())) {
+            return;
+        }
         if (!take(incoming.dequeue())) {
             return;
         }

@@ -109,9 +109,25 @@ Answer sends(const Member *member, QEvent::Type type)
     return oldest(member, [type](const Member *other) { return other->types.contains(type); });
 }
 
-Answer delivers(const Member *member)
+Answer takes(const Member *member, const QString &name)
 {
+    const auto delivering = [&name](const Member *other) { return other->receiving && (other->anyName || other->names.contains(name)); };
     QMutexLocker lock(&table().mutex);
+    if (delivering(member)) {
+        return oldest(member, delivering);
+    }
+    // Not one of its names: it refuses it where no member of its network
+    // delivers it and it is the oldest receiving one.
+    for (const Member *other : std::as_const(table().members)) {
+        if (other != member && delivering(other)) {
+            if (other->network.isEmpty() || member->network.isEmpty()) {
+                return Answer::NotYet;
+            }
+            if (other->network == member->network) {
+                return Answer::No;
+            }
+        }
+    }
     return oldest(member, [](const Member *other) { return other->receiving; });
 }
 

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 
@@ -16,7 +17,9 @@ class QObject;
 // bus, a broker), so that the process sends each event once and delivers
 // each once, whatever number of bridges and connections it has:
 // - of the bridges on one network that carry a type, the oldest sends it;
-// - of those that receive, the oldest delivers;
+// - what arrives is delivered, or refused, by the oldest receiving bridge
+//   on the network that takes its name (carries it, or takes every name),
+//   or by the oldest receiving one where none does;
 // - what arrives from an endpoint of this process is not delivered.
 // A bridge's network may be known only after a round trip. Where the
 // answer depends on networks not known yet, it is NotYet: the bridge holds
@@ -28,6 +31,9 @@ struct Member {
     QObject *owner = nullptr;
     QList<QEvent::Type> types;
     bool receiving = false;
+    // The names it delivers: those of its types, or every one.
+    QStringList names;
+    bool anyName = false;
     // Its own endpoint on the network (its bus's unique name), known at
     // once; empty where it has none.
     QString endpoint;
@@ -48,8 +54,9 @@ void leave(Member *member);
 void locate(Member *member, const QString &network);
 // Whether it is the oldest that carries @p type on its network.
 Answer sends(const Member *member, QEvent::Type type);
-// Whether it is the oldest receiving member on its network.
-Answer delivers(const Member *member);
+// Whether it is the member of its network that delivers, or refuses, an
+// arriving event of @p name.
+Answer takes(const Member *member, const QString &name);
 // Whether @p endpoint on its network is or was one of this process's own.
 Answer isOwn(const Member *member, const QString &endpoint);
 } // namespace Members

@@ -55,6 +55,8 @@ public:
 
     // The types carried, in the order taken, and their names.
     const QList<QEvent::Type> &types() const { return carried; }
+    const QStringList &carriedNames() const { return names; }
+    bool takesAnyName() const { return anyName; }
     // The name a carried type is sent as, or a null QString for another.
     QString nameOf(QEvent::Type type) const;
 

@@ -254,6 +254,7 @@ private Q_SLOTS:
     void noEchoes();
     void sendOnly();
     void onceBeforeTheBusIsKnown();
+    void eachBridgeDeliversItsTypes();
     void onlyCarriedTypesDelivered();
     void receivingNames();
     void sendersOfOtherUsers();
@@ -730,6 +731,36 @@ void tst_DBusBridge::onceBeforeTheBusIsKnown()
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("early-a"));
     QDBusConnection::disconnectFromBus(QStringLiteral("early-b"));
+}
+
+// Two bridges of one process on one bus, carrying other types: each type
+// is delivered, once, by the bridge that carries it, and neither refuses
+// the other's.
+void tst_DBusBridge::eachBridgeDeliversItsTypes()
+{
+    QDBusConnection second = QDBusConnection::connectToBus(address, QStringLiteral("second-types"));
+    {
+        EventBridge younger(second, {typeOf("pong")});
+        Recorder pongs({typeOf("pong")});
+        Peer peer(address, {QStringLiteral("--carry"), QStringLiteral("ping,pong")});
+        QVERIFY(peer.says("ready"));
+        const quint64 refusedBefore = bridge->refusedCount();
+        const quint64 deliveredBefore = bridge->deliveredCount();
+        recorder->counted = 0;
+        recorder->next.clear();
+        peer.command("send pong 1 there");
+        peer.command("send ping 1 there");
+        QTRY_COMPARE_WITH_TIMEOUT(pongs.counted, 1, longWait);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+        // A round through the echo peer: nothing more comes.
+        QCOMPARE(echoed({CorvaneEventArg(QStringLiteral("sync"), 1)}).size(), 1);
+        QCOMPARE(pongs.counted, 1);
+        QCOMPARE(younger.deliveredCount(), quint64(1));
+        QCOMPARE(younger.refusedCount(), quint64(0));
+        QCOMPARE(bridge->deliveredCount(), deliveredBefore + 2); // the ping and the echo
+        QCOMPARE(bridge->refusedCount(), refusedBefore);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("second-types"));
 }
 
 // A process's other types cannot be driven from the bus: the bridge

@@ -51,7 +51,8 @@ class EventBridgePrivate;
  * bridge of that process, and a bridge delivers nothing sent from its own
  * process. Of several bridges of one process on one bus, on one connection
  * or on several, the oldest that carries a type sends each event of it,
- * and the oldest that receives delivers what arrives, each once. Events
+ * and the oldest receiving bridge that carries it (or takes every name)
+ * delivers what arrives of it, each once. Events
  * from one sender arrive in the order it sent them. Until a bridge knows
  * its bus (one round trip, never waited for), it holds what it would send
  * or deliver, and sends and delivers it in order then.
