@@ -84,10 +84,11 @@ public:
     void send(QEvent::Type type, const QString &name, const QEvent &event);
     void transmit(const Wire::Event &wire);
     void lookUp(const QString &sender);
-    // Whether @p in can be delivered or refused now: false while the
-    // networks it hangs on or its sender's user are not known yet.
+    // Whether @p in, not of this process, can be delivered or refused now:
+    // false while its sender's user is being asked for.
     bool ready(const Incoming &in);
-    // Delivers or refuses @p in, which is ready(); false where a listener
+    // Delivers or refuses @p in, which this bridge takes, not of this
+    // process, and ready(); false where a listener
     // destroyed the bridge.
     bool take(Incoming &&in);
 
@@ -227,7 +228,8 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     // Not read at all where another bridge of this process takes it, or
     // where this process sent it.
     const Transport::Answer takes = Transport::Members::takes(&member, name);
-    if (takes == Transport::Answer::No || Transport::Members::isOwn(&member, sender) == Transport::Answer::Yes) {
+    const Transport::Answer own = takes == Transport::Answer::No ? Transport::Answer::Yes : Transport::Members::isOwn(&member, sender);
+    if (takes == Transport::Answer::No || own == Transport::Answer::Yes) {
         return;
     }
     if (incoming.size() >= maxWaiting) {
@@ -242,7 +244,7 @@ void EventBridgePrivate::receive(const QDBusMessage &message)
     if (!DBusWire::fromMessage(message, &in.wire, &in.error)) {
         in.wire.name = name;
     }
-    if (incoming.isEmpty() && takes == Transport::Answer::Yes && ready(in)) {
+    if (incoming.isEmpty() && takes == Transport::Answer::Yes && own == Transport::Answer::No && ready(in)) {
         take(std::move(in)); // nothing waits before it
         return;
     }
@@ -296,7 +298,12 @@ void EventBridgePrivate::drain()
             incoming.dequeue(); // another bridge of this process takes it
             continue;
         }
-        if (takes == Transport::Answer::NotYet || !ready(incoming.head())) {
+        const Transport::Answer own = takes == Transport::Answer::NotYet ? takes : Transport::Members::isOwn(&member, incoming.head().sender);
+        if (own == Transport::Answer::Yes) {
+            incoming.dequeue(); // sent from this process
+            continue;
+        }
+        if (own == Transport::Answer::NotYet || !ready(incoming.head())) {
             return;
         }
         if (!take(incoming.dequeue())) {
@@ -307,12 +314,10 @@ void EventBridgePrivate::drain()
 
 bool EventBridgePrivate::ready(const Incoming &in)
 {
-    const Transport::Answer own = Transport::Members::isOwn(&member, in.sender);
-    if (own != Transport::Answer::No || !in.error.isEmpty() || in.sender.isEmpty()) {
-        // Its networks not known yet; or it needs no sender's user: sent
-        // from this process, not to be read, or from a peer, which the
-        // connection let in.
-        return own != Transport::Answer::NotYet;
+    if (!in.error.isEmpty() || in.sender.isEmpty()) {
+        // It needs no sender's user: it is not to be read, or it is from a
+        // peer, which the connection let in.
+        return true;
     }
     const auto known = senders.constFind(in.sender);
     if (known == senders.cend()) {
@@ -324,9 +329,6 @@ bool EventBridgePrivate::ready(const Incoming &in)
 
 bool EventBridgePrivate::take(Incoming &&in)
 {
-    if (Transport::Members::isOwn(&member, in.sender) == Transport::Answer::Yes) {
-        return true; // sent from this process
-    }
     // What cannot be read, then who sent it, then its name: a sender
     // refused enters no name in the table.
     QString reason = in.error;
