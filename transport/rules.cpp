@@ -8,7 +8,6 @@
 #include <CorvaneEvent>
 #include <EventHelper>
 
-
 #include <unistd.h>
 
 #include <utility>
