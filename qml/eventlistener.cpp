@@ -115,7 +115,9 @@ void QmlEventListener::update()
             }
         }
     }
-    if (wanted == m_registered) {
+    // Sizes first: Qt 6 compares the elements of two empty lists with
+    // memcmp, and one of them may have no storage.
+    if (wanted.size() == m_registered.size() && (wanted.isEmpty() || wanted == m_registered)) {
         return;
     }
     unregister();
@@ -141,7 +143,9 @@ void QmlEventListener::unregister()
 
 void QmlEventListener::customEvent(QEvent *event)
 {
-    if (!m_registered.contains(int(event->type()))) {
+    // A listener that destroy() or deleteLater() is to delete takes no more
+    // events: an earlier listener's handler may have destroyed it.
+    if (d_ptr->deleteLaterCalled || !m_registered.contains(int(event->type()))) {
         return;
     }
     // An event of a registered type may still be a plain QEvent. The exact
@@ -156,10 +160,10 @@ void QmlEventListener::customEvent(QEvent *event)
     // the listener: the destructor marks every delivery under way.
     Delivery delivery{m_delivery};
     m_delivery = &delivery;
-    const CorvaneEvent *outer = m_event->setEvent(corvaneEvent);
+    QmlReceivedEvent::Reading outer = m_event->exchange({corvaneEvent, QJSValue()});
     Q_EMIT received(m_event, m_event->values());
     if (!delivery.listenerDestroyed) {
-        m_event->setEvent(outer);
+        m_event->exchange(std::move(outer));
         m_delivery = delivery.outer;
     }
 }

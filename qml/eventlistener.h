@@ -56,13 +56,19 @@ public:
 
 Q_SIGNALS:
     /*!
-     * Emitted for each CorvaneEvent of the listener's types handed to it.
-     * \a event is valid for the length of the handler; \a values holds,
-     * for each name, the value of the first argument of that name, as
+     * Emitted for each CorvaneEvent of the listener's types handed to it,
+     * unless the listener is to be deleted (destroy(), deleteLater()).
+     * \a event is valid for the length of the handler; \a values is a
+     * plain JavaScript object of the handler's own holding, for each name,
+     * the value of the first argument of that name, as
      * ReceivedEvent::argument() reads it (an argument named "__proto__",
      * which an object cannot hold, is read with argument()).
+     *
+     * Listeners of one type get an event in the order they registered: a
+     * listener registers when its component is complete, and again when
+     * it is enabled or its types change.
      */
-    void received(QmlReceivedEvent *event, const QVariantMap &values);
+    void received(QmlReceivedEvent *event, const QJSValue &values);
 
     void typesChanged();
     void enabledChanged();

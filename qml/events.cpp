@@ -60,3 +60,15 @@ int QmlEvents::sendEvent(const QJSValue &type, const QJSValue &arguments)
     CorvaneEvent event(QEvent::Type(id), eventArguments);
     return EventHelper::GetInstance()->Deliver(&event);
 }
+
+QVariant QmlEvents::typedValue(const QString &typeName, const QJSValue &number) const
+{
+    QmlInputError error;
+    const QVariant value = qmlTypedValue(typeName, number, &error);
+    if (!value.isValid()) {
+        if (QJSEngine *engine = qjsEngine(this)) {
+            engine->throwError(error.kind, QStringLiteral("Events.typedValue: ") + error.message);
+        }
+    }
+    return value;
+}

@@ -16,40 +16,49 @@
 #include <cstring>
 #include <iterator>
 
+// The listener's engine: this object is known to it only once JavaScript
+// has been handed it.
+static QJSEngine *engineOf(const QObject *event)
+{
+    QJSEngine *engine = qjsEngine(event);
+    return engine || !event->parent() ? engine : qjsEngine(event->parent());
+}
+
 int QmlReceivedEvent::type() const
 {
-    return m_event ? int(m_event->type()) : 0;
+    return m_reading.event ? int(m_reading.event->type()) : 0;
 }
 
 QString QmlReceivedEvent::name() const
 {
-    return m_event ? CorvaneEvent::getEventName(m_event->type()) : QString();
+    return m_reading.event ? CorvaneEvent::getEventName(m_reading.event->type()) : QString();
 }
 
 int QmlReceivedEvent::count() const
 {
-    return m_event ? int(std::distance(m_event->begin(), m_event->end())) : 0;
+    return m_reading.event ? int(std::distance(m_reading.event->begin(), m_reading.event->end())) : 0;
 }
 
 // A JavaScript array rather than a QVariantList, which Qt 6 would hand out
 // as a reference to this property, read again (and empty) after the handler.
+// Made once per handler.
 QJSValue QmlReceivedEvent::arguments() const
 {
-    QJSEngine *engine = qjsEngine(this);
-    if (!engine) {
-        return QJSValue();
+    QJSEngine *engine = engineOf(this);
+    if (!engine || !m_reading.arguments.isUndefined()) {
+        return m_reading.arguments;
     }
     QJSValue list = engine->newArray(quint32(count()));
-    if (!m_event) {
-        return list;
+    if (m_reading.event) {
+        quint32 index = 0;
+        for (const CorvaneEventArg &argument : *m_reading.event) {
+            QJSValue entry = engine->newObject();
+            entry.setProperty(QStringLiteral("name"), argument.getName());
+            entry.setProperty(QStringLiteral("value"), qmlScriptValue(engine, qmlArgumentValue(argument.getData())));
+            list.setProperty(index++, entry);
+        }
     }
-    quint32 index = 0;
-    for (const CorvaneEventArg &argument : *m_event) {
-        QJSValue entry = engine->newObject();
-        entry.setProperty(QStringLiteral("name"), argument.getName());
-        entry.setProperty(QStringLiteral("value"), engine->toScriptValue(qmlArgumentValue(argument.getData())));
-        list.setProperty(index++, entry);
-    }
+    m_reading.arguments = list;
     return list;
 }
 
@@ -177,28 +186,27 @@ ValuesCache &valuesCache()
 }
 } // namespace
 
-QVariantMap QmlReceivedEvent::values() const
+// The values by name, made once for all the listeners of an event where
+// the cache can hold them.
+static QVariantMap valuesOf(const CorvaneEvent &event)
 {
-    if (!m_event) {
-        return QVariantMap();
-    }
     ValuesCache &cache = valuesCache();
-    if (cache.holds(*m_event)) {
+    if (cache.holds(event)) {
         return cache.values;
     }
     cache.arguments.clear();
     cache.values.clear();
-    if (!std::all_of(m_event->begin(), m_event->end(), [](const CorvaneEventArg &argument) {
+    if (!std::all_of(event.begin(), event.end(), [](const CorvaneEventArg &argument) {
             return isComparedByValue(typeOf(argument));
         })) {
-        return valuesByName(m_event->begin(), m_event->end());
+        return valuesByName(event.begin(), event.end());
     }
     // The cache keeps texts of its own: a name or a text may be a literal of
     // a plugin that is unloaded before the next event comes.
     if (cache.names.size() > 256) {
         cache.names.clear();
     }
-    for (const CorvaneEventArg &argument : *m_event) {
+    for (const CorvaneEventArg &argument : event) {
         const QString *text = argument.getIf<QString>();
         cache.arguments.append(CorvaneEventArg(cache.ownName(argument.getName()),
                                                text ? QVariant(QString(text->constData(), text->size())) : argument.getData()));
@@ -207,20 +215,31 @@ QVariantMap QmlReceivedEvent::values() const
     return cache.values;
 }
 
-QVariant QmlReceivedEvent::argument(const QString &name) const
+// A plain object of the handler's own, whatever Qt would make of a
+// QVariantMap (Qt 6.11 hands out a reference to it instead).
+QJSValue QmlReceivedEvent::values() const
 {
-    const CorvaneEventArg *argument = m_event ? m_event->findArgument(name) : nullptr;
-    return argument ? qmlArgumentValue(argument->getData()) : QVariant();
+    QJSEngine *engine = engineOf(this);
+    if (!engine) {
+        return QJSValue();
+    }
+    return qmlScriptValue(engine, m_reading.event ? valuesOf(*m_reading.event) : QVariantMap());
+}
+
+QJSValue QmlReceivedEvent::argument(const QString &name) const
+{
+    const CorvaneEventArg *argument = m_reading.event ? m_reading.event->findArgument(name) : nullptr;
+    QJSEngine *engine = engineOf(this);
+    return argument && engine ? qmlScriptValue(engine, qmlArgumentValue(argument->getData())) : QJSValue();
 }
 
 bool QmlReceivedEvent::contains(const QString &name) const
 {
-    return m_event && m_event->findArgument(name);
+    return m_reading.event && m_reading.event->findArgument(name);
 }
 
-const CorvaneEvent *QmlReceivedEvent::setEvent(const CorvaneEvent *event)
+QmlReceivedEvent::Reading QmlReceivedEvent::exchange(Reading next)
 {
-    const CorvaneEvent *previous = m_event;
-    m_event = event;
-    return previous;
+    std::swap(m_reading, next);
+    return next;
 }

@@ -8,12 +8,14 @@
 #include <CorvaneEvent>
 
 #include <QJSValueIterator>
+#include <QQmlEngine>
 
 #include <cmath>
 
 namespace
 {
-// Deeper than this, a value is taken for one that contains itself.
+// More arrays and objects inside one another than this, a value is taken
+// for one that contains itself.
 constexpr int maxDepth = 64;
 
 // An object that stands for a Qt value (a QObject, a QVariant, a date, a
@@ -32,6 +34,7 @@ bool isQtValue(const QJSValue &value)
 
 bool toVariant(const QJSValue &value, int depth, QVariant *out, QmlInputError *error);
 
+// depth: the arrays and objects that hold value.
 bool propertiesToMap(const QJSValue &object, int depth, QVariantMap *out, QmlInputError *error)
 {
     QJSValueIterator it(object);
@@ -49,7 +52,8 @@ bool propertiesToMap(const QJSValue &object, int depth, QVariantMap *out, QmlInp
 
 bool toVariant(const QJSValue &value, int depth, QVariant *out, QmlInputError *error)
 {
-    if (depth > maxDepth) {
+    const bool container = value.isArray() || (value.isObject() && !value.isCallable() && !isQtValue(value));
+    if (container && depth >= maxDepth) {
         *error = QmlInputError{QJSValue::RangeError, QStringLiteral("the value is nested more than %1 levels deep, or contains itself").arg(maxDepth)};
         return false;
     }
@@ -85,6 +89,9 @@ bool toVariant(const QJSValue &value, int depth, QVariant *out, QmlInputError *e
         return true;
     }
     *out = value.toVariant();
+    if (out->userType() == qMetaTypeId<QmlTypedValue>()) {
+        *out = out->value<QmlTypedValue>().value;
+    }
     return true;
 }
 
@@ -160,7 +167,7 @@ bool qmlEventArguments(const QJSValue &arguments, QList<CorvaneEventArg> *out, Q
                 return false;
             }
             QVariant value;
-            if (!toVariant(pair.property(1), 1, &value, error)) {
+            if (!toVariant(pair.property(1), 0, &value, error)) {
                 error->message = QStringLiteral("argument %1 (\"%2\"): %3").arg(i).arg(name.toString(), error->message);
                 return false;
             }
@@ -171,7 +178,7 @@ bool qmlEventArguments(const QJSValue &arguments, QList<CorvaneEventArg> *out, Q
         while (it.hasNext()) {
             it.next();
             QVariant value;
-            if (!toVariant(it.value(), 1, &value, error)) {
+            if (!toVariant(it.value(), 0, &value, error)) {
                 error->message = QStringLiteral("argument \"%1\": %2").arg(it.name(), error->message);
                 return false;
             }
@@ -211,8 +218,16 @@ QVariant qmlArgumentValue(const QVariant &value)
         }
         return map;
     }
-    if (id < QMetaType::User || id == qMetaTypeId<QJSValue>()
-        || (flags & (QMetaType::PointerToQObject | QMetaType::IsGadget | QMetaType::IsEnumeration))) {
+    if (flags & QMetaType::PointerToQObject) {
+        // The engine takes over a parentless object handed to it whose
+        // ownership nobody set: say that C++ keeps what it owns.
+        QObject *object = value.value<QObject *>();
+        if (object && QQmlEngine::objectOwnership(object) == QQmlEngine::CppOwnership) {
+            QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+        }
+        return value;
+    }
+    if (id < QMetaType::User || id == qMetaTypeId<QJSValue>() || (flags & (QMetaType::IsGadget | QMetaType::IsEnumeration))) {
         return value;
     }
     // A container of a type of the program's own: its elements, one by one.
@@ -223,4 +238,66 @@ QVariant qmlArgumentValue(const QVariant &value)
         return qmlArgumentValue(value.value<QVariantMap>());
     }
     return QStringLiteral("<unconvertible: %1>").arg(QString::fromLatin1(typeName));
+}
+
+QJSValue qmlScriptValue(QJSEngine *engine, const QVariant &value)
+{
+    const int id = value.userType();
+    if (id == QMetaType::QVariantList) {
+        const QVariantList list = value.toList();
+        QJSValue array = engine->newArray(quint32(list.size()));
+        quint32 index = 0;
+        for (const QVariant &element : list) {
+            array.setProperty(index++, qmlScriptValue(engine, element));
+        }
+        return array;
+    }
+    if (id == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        QJSValue object = engine->newObject();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.key() != QLatin1String("__proto__")) {
+                object.setProperty(it.key(), qmlScriptValue(engine, it.value()));
+            }
+        }
+        return object;
+    }
+    return engine->toScriptValue(value);
+}
+
+QVariant qmlTypedValue(const QString &typeName, const QJSValue &number, QmlInputError *error)
+{
+    if (!number.isNumber()) {
+        *error = QmlInputError{QJSValue::TypeError, QStringLiteral("a typed value is made from a number")};
+        return QVariant();
+    }
+    const double given = number.toNumber();
+    if (typeName == QLatin1String("double")) {
+        return QVariant::fromValue(QmlTypedValue{given});
+    }
+    // Each integer type's range, its bounds as doubles (powers of two, exact).
+    const struct {
+        const char *name;
+        double low;
+        double end;
+        QVariant (*make)(double);
+    } integers[] = {
+        {"int", -0x1p31, 0x1p31, [](double d) { return QVariant(int(d)); }},
+        {"uint", 0, 0x1p32, [](double d) { return QVariant(uint(d)); }},
+        {"qlonglong", -0x1p63, 0x1p63, [](double d) { return QVariant(qlonglong(d)); }},
+        {"qulonglong", 0, 0x1p64, [](double d) { return QVariant(qulonglong(d)); }},
+    };
+    for (const auto &integer : integers) {
+        if (typeName != QLatin1String(integer.name)) {
+            continue;
+        }
+        if (std::floor(given) != given || given < integer.low || given >= integer.end) {
+            *error = QmlInputError{QJSValue::RangeError, QStringLiteral("%1 is not a value of %2").arg(given).arg(typeName)};
+            return QVariant();
+        }
+        return QVariant::fromValue(QmlTypedValue{integer.make(given)});
+    }
+    *error = QmlInputError{QJSValue::TypeError,
+                           QStringLiteral("\"%1\" is not a type to make a value of: int, uint, qlonglong, qulonglong or double").arg(typeName)};
+    return QVariant();
 }

@@ -9,6 +9,8 @@
 #include <CorvaneEventArg>
 
 #include <QJSValue>
+#include <QMetaType>
+#include <QJSEngine>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -39,7 +41,38 @@ bool qmlEventArguments(const QJSValue &arguments, QList<CorvaneEventArg> *out, Q
  * The value handed to QML for an argument's value: the value itself where
  * the engine turns it into a JavaScript value, and otherwise a text that
  * says so, "<unconvertible: TypeName>", rather than an opaque wrapper.
+ * A QObject it carries is marked as owned by C++, unless JavaScript owns
+ * it already, so that the engine never deletes what an event carries.
  */
 QVariant qmlArgumentValue(const QVariant &value);
+
+/*
+ * A value that qmlArgumentValue() made, as JavaScript reads it: lists as
+ * arrays and maps as plain objects of their own, the same on every Qt
+ * (a map member named "__proto__", which an object cannot hold, is left
+ * out).
+ */
+QJSValue qmlScriptValue(QJSEngine *engine, const QVariant &value);
+
+/*
+ * A value of a type that QML chose, as Events.typedValue() makes it: a
+ * JavaScript number would otherwise arrive as an int when it is whole.
+ */
+struct QmlTypedValue {
+    QVariant value;
+    bool operator==(const QmlTypedValue &other) const
+    {
+        return value == other.value;
+    }
+};
+Q_DECLARE_METATYPE(QmlTypedValue)
+
+/*
+ * Makes a QmlTypedValue of the type called typeName ("int", "uint",
+ * "qlonglong", "qulonglong" or "double") from a JavaScript number that the
+ * type holds exactly. Answers an invalid QVariant and fills error when it
+ * cannot.
+ */
+QVariant qmlTypedValue(const QString &typeName, const QJSValue &number, QmlInputError *error);
 
 #endif // CORVANEEVENT_QML_VALUES_H

@@ -9,6 +9,7 @@
 #include <CorvaneEvent>
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 QT_BEGIN_NAMESPACE
@@ -53,6 +54,11 @@ public:
     Q_INVOKABLE void stopListening();
     Q_INVOKABLE QVariantList received() const;
     Q_INVOKABLE void clearReceived();
+    // The type of the first member of the last event's first argument, a map.
+    Q_INVOKABLE QString insideType() const
+    {
+        return m_insideType;
+    }
 
     Q_INVOKABLE int listenerCount(int type) const;
     Q_INVOKABLE bool isRegistered(QObject *listener, int type) const;
@@ -62,6 +68,18 @@ public:
     {
         delete object;
     }
+
+    // Sends an event of type carrying "obj", a QObject without a parent
+    // that the probe owns; answers the number of listeners reached.
+    Q_INVOKABLE int sendObject(int type);
+    // Whether that object still exists.
+    Q_INVOKABLE bool objectAlive() const
+    {
+        return !m_object.isNull();
+    }
+
+    // Sends a plain QEvent of type to its listeners; answers their number.
+    Q_INVOKABLE int sendPlainEvent(int type) const;
 
     // Calls Events.sendEvent from a thread of its own; answers its answer.
     Q_INVOKABLE int sendFromThread(QObject *events, int type) const;
@@ -78,6 +96,8 @@ private:
     static QList<CorvaneEventArg> everyKind();
 
     QVariantList m_received;
+    QPointer<QObject> m_object;
+    QString m_insideType;
     QList<int> m_types;
 };
 

@@ -70,14 +70,48 @@ TestCase {
              expected: [["list", "QVariantList", "2 elements"], ["map", "QVariantMap", ""], ["null", "*", "*"]]},
             {tag: "no arguments", type: Events.alarmEvent, arguments: undefined, expected: []},
             {tag: "empty list", type: Events.alarmEvent, arguments: [], expected: []},
+            // A whole number is an int where it fits, a double past it.
+            {tag: "numbers", type: Events.alarmEvent, arguments: [["whole", 3.0], ["past int", 2147483648], ["fraction", 0.5]],
+             expected: [["whole", "int", "3"], ["past int", "double", "2147483648"], ["fraction", "double", "0.5"]]},
+            {tag: "typed values", type: Events.alarmEvent,
+             arguments: [["d", Events.typedValue("double", 3)], ["u", Events.typedValue("uint", 4000000000)],
+                         ["ll", Events.typedValue("qlonglong", -5)], ["ull", Events.typedValue("qulonglong", 9007199254740992)],
+                         ["i", Events.typedValue("int", -2147483648)]],
+             expected: [["d", "double", "3"], ["u", "uint", "4000000000"], ["ll", "qlonglong", "-5"],
+                        ["ull", "qulonglong", "9007199254740992"], ["i", "int", "-2147483648"]]},
+            {tag: "typed value inside", type: Events.alarmEvent, arguments: {m: {d: Events.typedValue("double", 1)}},
+             expected: [["m", "QVariantMap", ""]], inside: "double"},
+            {tag: "first user type", type: 1000, arguments: [], expected: [], listenTo: 1000},
+            {tag: "last user type", type: 65535, arguments: [], expected: [], listenTo: 65535},
+            {tag: "64 deep", type: Events.alarmEvent, arguments: [["a", nested(64)]], expected: [["a", "QVariantList", "1 elements"]]},
+            {tag: "64 deep in objects", type: Events.alarmEvent, arguments: {a: nestedObjects(64)}, expected: [["a", "QVariantMap", ""]]},
         ]
     }
 
+    // An array holding an array ... depth arrays in all, the innermost
+    // holding 1.
+    function nested(depth) {
+        var value = 1
+        for (var i = 0; i < depth; ++i)
+            value = [value]
+        return value
+    }
+
+    function nestedObjects(depth) {
+        var value = 1
+        for (var i = 0; i < depth; ++i)
+            value = {v: value}
+        return value
+    }
+
     function test_send(data) {
-        probe.listen(Events.alarmEvent)
+        var listenTo = data.listenTo || Events.alarmEvent
+        probe.listen(listenTo)
         var delivered = data.arguments === undefined ? Events.sendEvent(data.type) : Events.sendEvent(data.type, data.arguments)
-        compare(delivered, 2)
+        compare(delivered, listenTo === Events.alarmEvent ? 2 : 1)
         compare(probe.received().length, 1)
+        if (data.inside)
+            compare(probe.insideType(), data.inside)
         var got = probe.received()[0].arguments
         compare(got.length, data.expected.length)
         for (var i = 0; i < got.length; ++i) {
@@ -88,10 +122,36 @@ TestCase {
                 compare(got[i][2], data.expected[i][2], "value " + i)
             }
         }
+        if (listenTo !== Events.alarmEvent)
+            return
         compare(alarms.got.length, 1)
         compare(alarms.got[0].type, Events.alarmEvent)
         compare(alarms.got[0].name, "alarmEvent")
         compare(alarms.got[0].arguments.length, data.expected.length)
+    }
+
+    function test_typedValueRefused_data() {
+        return [
+            {tag: "fraction to int", type: "int", value: 3.5, error: "RangeError"},
+            {tag: "past int", type: "int", value: 2147483648, error: "RangeError"},
+            {tag: "negative to uint", type: "uint", value: -1, error: "RangeError"},
+            {tag: "2^64 to qulonglong", type: "qulonglong", value: 18446744073709551616, error: "RangeError"},
+            {tag: "NaN to qlonglong", type: "qlonglong", value: NaN, error: "RangeError"},
+            {tag: "no such type", type: "float", value: 1, error: "TypeError"},
+            {tag: "not a number", type: "double", value: "3", error: "TypeError"},
+        ]
+    }
+
+    function test_typedValueRefused(data) {
+        var thrown = null
+        try {
+            Events.typedValue(data.type, data.value)
+        } catch (e) {
+            thrown = e
+        }
+        verify(thrown !== null, "no error thrown")
+        compare(thrown.name, data.error)
+        verify(/^Events\.typedValue: /.test(thrown.message), thrown.message)
     }
 
     Component {
@@ -99,13 +159,16 @@ TestCase {
         EventListener {
             property var log: []
             property var other: null
+            property bool destroyLater: false
             types: ["qmlDoor", "qmlDoorNested"]
             createTypes: true
             onReceived: function(event) {
                 log.push("got " + event.name + " " + event.argument("n"))
                 if (event.name === "qmlDoor" && event.argument("n") === 1)
                     Events.sendEvent("qmlDoorNested", [["n", 2]])
-                if (other !== null)
+                if (other !== null && destroyLater)
+                    other.destroy()
+                else if (other !== null)
                     probe.destroyNow(other)
                 other = null
                 // The outer event reads as before, once the inner one is done.
@@ -121,14 +184,22 @@ TestCase {
         listener.destroy()
     }
 
-    // A listener that an earlier one's handler deletes is not reached.
-    function test_listenerDeletedWhileDelivering() {
+    // A listener that an earlier one's handler deletes, or destroys, is
+    // not reached.
+    function test_listenerDeletedWhileDelivering_data() {
+        return [{tag: "deleted", destroyLater: false, reached: 1}, {tag: "destroyed", destroyLater: true, reached: 2}]
+    }
+
+    function test_listenerDeletedWhileDelivering(data) {
         var first = doorListener.createObject(testCase)
         var second = doorListener.createObject(testCase)
+        var secondLog = second.log
         first.other = second
-        compare(Events.sendEvent("qmlDoorNested", [["n", 3]]), 1)
+        first.destroyLater = data.destroyLater
+        compare(Events.sendEvent("qmlDoorNested", [["n", 3]]), data.reached)
         compare(first.log, ["got qmlDoorNested 3", "still qmlDoorNested 3"])
-        compare(probe.listenerCount(Events.getEventId("qmlDoorNested")), 1)
+        compare(secondLog, [])
+        tryVerify(function() { return probe.listenerCount(Events.getEventId("qmlDoorNested")) === 1 }, 5000)
         first.destroy()
     }
 
@@ -168,6 +239,10 @@ TestCase {
             {tag: "type neither number nor name", type: true, arguments: [], error: "TypeError", message: /number or a name/},
             {tag: "arguments neither array nor object", type: Events.alarmEvent, arguments: "text", error: "TypeError", message: /array of \[name, value\] pairs or an object/},
             {tag: "not a pair", type: Events.alarmEvent, arguments: [["a", 1], ["b"]], error: "TypeError", message: /argument 1 is not a \[name, value\] pair/},
+            {tag: "more than a pair", type: Events.alarmEvent, arguments: [["a", 1, 2]], error: "TypeError", message: /argument 0 is not a \[name, value\] pair/},
+            {tag: "type just below the user range", type: 999, arguments: [], error: "RangeError", message: /user range/},
+            {tag: "65 deep", type: Events.alarmEvent, arguments: [["a", nested(65)]], error: "RangeError", message: /argument 0 \("a"\): (element 0: ){64}the value is nested more than 64 levels deep/},
+            {tag: "65 deep in objects", type: Events.alarmEvent, arguments: {a: nestedObjects(65)}, error: "RangeError", message: /nested more than 64 levels deep/},
             {tag: "name not a string", type: Events.alarmEvent, arguments: [["a", 1], [2, 2]], error: "TypeError", message: /argument 1: the name is not a string/},
             {tag: "undefined value", type: Events.alarmEvent, arguments: [["a", 1], ["b", undefined]], error: "TypeError", message: /argument 1 \("b"\): undefined cannot be/},
             {tag: "function value", type: Events.alarmEvent, arguments: {a: 1, b: function() {}}, error: "TypeError", message: /argument "b": a function cannot be/},

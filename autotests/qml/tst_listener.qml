@@ -24,6 +24,49 @@ TestCase {
         }
     }
 
+    // Adds to the values it is handed, and reads the arguments twice.
+    EventListener {
+        id: readers
+        types: ["qmlReaders"]
+        createTypes: true
+        property var seen: []
+        onReceived: function(event, values) {
+            values.added = true
+            readers.seen.push({values: values, sameArguments: event.arguments === event.arguments})
+        }
+    }
+
+    // Reads the carried object one way only, and keeps nothing of it.
+    EventListener {
+        id: objectReader
+        types: ["qmlObjectReader"]
+        createTypes: true
+        property string way
+        property string carriedName
+        onReceived: function(event, values) {
+            var carried = objectReader.way === "argument()" ? event.argument("obj")
+                        : objectReader.way === "values" ? values.obj : event.arguments[0].value
+            objectReader.carriedName = carried.objectName
+        }
+    }
+
+    // Two listeners of one type, registered in the order a test enables them.
+    property var orderLog: []
+    EventListener {
+        id: declaredFirst
+        types: ["qmlOrder"]
+        createTypes: true
+        enabled: false
+        onReceived: testCase.orderLog.push("declared first")
+    }
+    EventListener {
+        id: declaredSecond
+        types: ["qmlOrder"]
+        createTypes: true
+        enabled: false
+        onReceived: testCase.orderLog.push("declared second")
+    }
+
     Component {
         id: listenerComponent
         EventListener {
@@ -79,6 +122,7 @@ TestCase {
         compare(values[6][1], "two")
         compare(values[6][2], "<unconvertible: Opaque>")
         compare(values[7].k, 7)
+        compare(values[7].opaque, "<unconvertible: Opaque>")
         compare(values[8], "<unconvertible: Opaque>")
         compare(values[9], undefined)
         compare(values[10], "unnamed")
@@ -120,6 +164,73 @@ TestCase {
             compare(alarms.valuesSeen[i].severity, data.values[i], "value " + i)
             compare(alarms.valuesSeen[i].text, String(data.values[i]))
         }
+    }
+
+    // What JavaScript is handed is its own: values is a plain object that
+    // keeps what a handler adds to it, and arguments is made once.
+    function test_valuesArePlainObjects() {
+        Events.sendEvent("qmlReaders", [["a", 1]])
+        compare(readers.seen.length, 1)
+        var values = readers.seen[0].values
+        verify(Object.getPrototypeOf(values) === Object.prototype)
+        compare(values.added, true)
+        compare(values.a, 1)
+        verify(readers.seen[0].sameArguments)
+        readers.seen = []
+    }
+
+    // An object an event carries stays owned by C++, however it was read.
+    function test_carriedObjectNotCollected_data() {
+        return [{tag: "argument()", way: "argument()"}, {tag: "values", way: "values"}, {tag: "arguments", way: "arguments"}]
+    }
+
+    function test_carriedObjectNotCollected(data) {
+        objectReader.way = data.way
+        objectReader.carriedName = ""
+        compare(probe.sendObject(Events.getEventId("qmlObjectReader")), 1)
+        compare(objectReader.carriedName, "carried")
+        gc()
+        wait(0)
+        verify(probe.objectAlive())
+    }
+
+    // The values made for one event are not handed out for the next that
+    // differs from it in any argument: fewer, other names, same values.
+    function test_valuesCache() {
+        var sent = [[["a", 1], ["b", 2]], [["a", 1]], [["c", 1]], [["c", 1], ["a", 1]]]
+        var expected = [{a: 1, b: 2}, {a: 1}, {c: 1}, {c: 1, a: 1}]
+        for (var i = 0; i < sent.length; ++i)
+            Events.sendEvent("qmlReaders", sent[i])
+        compare(readers.seen.length, sent.length)
+        for (i = 0; i < sent.length; ++i) {
+            var values = readers.seen[i].values
+            delete values.added
+            compare(values, expected[i], "event " + i)
+        }
+        readers.seen = []
+    }
+
+    // A plain QEvent of a listened type is not taken for a CorvaneEvent.
+    function test_plainEventNotReceived() {
+        compare(probe.sendPlainEvent(Events.alarmEvent), 1)
+        compare(alarms.got.length, 0)
+    }
+
+    function test_registrationOrder_data() {
+        return [
+            {tag: "as declared", enable: ["first", "second"], expected: ["declared first", "declared second"]},
+            {tag: "the other way", enable: ["second", "first"], expected: ["declared second", "declared first"]},
+        ]
+    }
+
+    function test_registrationOrder(data) {
+        testCase.orderLog = []
+        for (var i = 0; i < data.enable.length; ++i)
+            (data.enable[i] === "first" ? declaredFirst : declaredSecond).enabled = true
+        Events.sendEvent("qmlOrder")
+        compare(testCase.orderLog, data.expected)
+        declaredFirst.enabled = false
+        declaredSecond.enabled = false
     }
 
     function test_otherTypesNotReceived() {
@@ -175,6 +286,22 @@ TestCase {
         alarms.types = data.types
         compare(alarms.registeredTypes, [])
         verify(!probe.isRegistered(alarms, Events.alarmEvent))
+    }
+
+    Component {
+        id: badFromTheStart
+        EventListener {
+            types: [Events.alarmEvent, "qmlNoSuchListenerName"]
+        }
+    }
+
+    // A listener created with a type it cannot have registers for none.
+    function test_badTypesFromTheStart() {
+        ignoreWarning(/unknown event name "qmlNoSuchListenerName"; listening to no type/)
+        var listener = badFromTheStart.createObject(testCase)
+        compare(listener.registeredTypes, [])
+        verify(!probe.isRegistered(listener, Events.alarmEvent))
+        listener.destroy()
     }
 
     function test_loader() {

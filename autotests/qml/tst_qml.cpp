@@ -44,7 +44,7 @@ QList<CorvaneEventArg> Probe::everyKind()
         CorvaneEventArg(QStringLiteral("bool"), true),
         CorvaneEventArg(QStringLiteral("byte array"), QByteArray("b\0c", 3)),
         CorvaneEventArg(QStringLiteral("list"), QVariantList{1, QStringLiteral("two"), QVariant::fromValue(Opaque{3})}),
-        CorvaneEventArg(QStringLiteral("map"), QVariantMap{{QStringLiteral("k"), 7}}),
+        CorvaneEventArg(QStringLiteral("map"), QVariantMap{{QStringLiteral("k"), 7}, {QStringLiteral("opaque"), QVariant::fromValue(Opaque{5})}}),
         CorvaneEventArg(QStringLiteral("user type"), QVariant::fromValue(Opaque{4})),
         CorvaneEventArg(QStringLiteral("invalid"), QVariant()),
         CorvaneEventArg(QString(), QStringLiteral("unnamed")),
@@ -84,6 +84,22 @@ QVariantList Probe::describe(const CorvaneEvent &event)
     return arguments;
 }
 
+int Probe::sendObject(int type)
+{
+    if (!m_object) {
+        m_object = new QObject;
+        m_object->setObjectName(QStringLiteral("carried"));
+    }
+    CorvaneEvent event(QEvent::Type(type), {CorvaneEventArg(QStringLiteral("obj"), QVariant::fromValue(m_object.data()))});
+    return EventHelper::GetInstance()->Deliver(&event);
+}
+
+int Probe::sendPlainEvent(int type) const
+{
+    QEvent event{QEvent::Type(type)};
+    return EventHelper::GetInstance()->Deliver(&event);
+}
+
 void Probe::listen(int type)
 {
     EventHelper::GetInstance()->RegisterListener(this, QEvent::Type(type));
@@ -110,6 +126,8 @@ void Probe::customEvent(QEvent *event)
 {
     if (const auto *corvaneEvent = dynamic_cast<CorvaneEvent *>(event)) {
         m_received.append(QVariantMap{{QStringLiteral("type"), int(event->type())}, {QStringLiteral("arguments"), describe(*corvaneEvent)}});
+        const QVariantMap first = corvaneEvent->begin() != corvaneEvent->end() ? corvaneEvent->begin()->getData().toMap() : QVariantMap();
+        m_insideType = first.isEmpty() ? QString() : QString::fromLatin1(first.first().typeName());
     }
 }
 
@@ -143,6 +161,7 @@ void Probe::qmlEngineAvailable(QQmlEngine *engine)
 
 void Probe::cleanupTestCase()
 {
+    delete m_object;
     stopListening();
     EventHelper::Kill();
 }

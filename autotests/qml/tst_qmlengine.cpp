@@ -89,7 +89,7 @@ private Q_SLOTS:
         QPointer<QObject> listener = component.create();
         QVERIFY2(listener, qPrintable(component.errorString()));
         Destroyer destroyer;
-        QVERIFY(QObject::connect(listener, SIGNAL(received(QmlReceivedEvent*,QVariantMap)), &destroyer, SLOT(destroySender())));
+        QVERIFY(QObject::connect(listener, SIGNAL(received(QmlReceivedEvent*,QJSValue)), &destroyer, SLOT(destroySender())));
         CorvaneEvent alarm(CorvaneEvent::alarmEvent, {CorvaneEventArg(QStringLiteral("severity"), 3)});
         QCoreApplication::sendEvent(listener, &alarm);
         QVERIFY(!listener);
