@@ -6,11 +6,15 @@
 // An alarm banner in Qt Quick: the QML listens to alarmEvent through the
 // Corvane.Events module, and a C++ module of the runtime raises an alarm,
 // handing it to every listener of its type as any module does.
-// With --once it prints what the banner shows and quits.
+//   alarmbanner          shows the banner until the window is closed
+//   alarmbanner --once   prints what the banner shows and quits
+// On the offscreen platform (QT_QPA_PLATFORM=offscreen), which has no
+// OpenGL, Qt Quick draws with its software renderer.
 
 #include <CorvaneEvent>
 #include <EventHelper>
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTextStream>
@@ -26,7 +30,17 @@ static void raiseAlarm(int severity, const QString &text)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    const bool once = app.arguments().contains(QStringLiteral("--once"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the alarm that a C++ module raises, in a Qt Quick banner."));
+    parser.addHelpOption();
+    const QCommandLineOption onceOption(QStringLiteral("once"), QStringLiteral("Print what the banner shows, and quit."));
+    parser.addOption(onceOption);
+    parser.process(app);
+    const bool once = parser.isSet(onceOption);
+    // Read when the first window is made; a choice of the user's stands.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) {
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
 
     int status = 1;
     {
