@@ -11,10 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
-
-QT_BEGIN_NAMESPACE
-class QQmlEngine;
-QT_END_NAMESPACE
+#include <QtQml/qqml.h>
 
 // A small user type that QML cannot read.
 struct Opaque {
@@ -26,14 +23,18 @@ struct Opaque {
 };
 Q_DECLARE_METATYPE(Opaque)
 
-// The C++ side of the QML tests, the "probe" context property: it sends as
-// a C++ module does, listens as one, and reads the registry.
+// The C++ side of the QML tests, the singleton Probe of the module
+// CorvaneEvent.Test, one per engine: it sends as a C++ module does, listens
+// as one, and reads the registry.
 class Probe : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Probe)
+    QML_SINGLETON
 
 public:
     using QObject::QObject;
+    ~Probe() override;
 
     // The catalogue as the tests know it: {identifier: type}.
     Q_INVOKABLE QVariantMap catalogue() const;
@@ -83,10 +84,6 @@ public:
 
     // Calls Events.sendEvent from a thread of its own; answers its answer.
     Q_INVOKABLE int sendFromThread(QObject *events, int type) const;
-
-public Q_SLOTS:
-    void qmlEngineAvailable(QQmlEngine *engine);
-    void cleanupTestCase();
 
 protected:
     void customEvent(QEvent *event) override;

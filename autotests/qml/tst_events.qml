@@ -6,6 +6,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import Corvane.Events 1.0
+import CorvaneEvent.Test 1.0
 
 TestCase {
     id: testCase
@@ -25,25 +26,27 @@ TestCase {
 
     function init() {
         alarms.got = []
-        probe.clearReceived()
+        Probe.clearReceived()
     }
 
     function cleanup() {
-        probe.stopListening()
+        Probe.stopListening()
     }
 
     function test_catalogue() {
-        var expected = probe.catalogue()
+        var expected = Probe.catalogue()
         var names = Object.keys(expected)
-        compare(names.length, probe.catalogueSize())
+        compare(names.length, Probe.catalogueSize())
         for (var i = 0; i < names.length; ++i)
             compare(Events[names[i]], expected[names[i]], names[i])
     }
 
     function test_constantsAreReadOnly() {
         var before = Events.alarmEvent
+        // By name, as a script that does not know it is read-only would.
+        var name = "alarmEvent"
         try {
-            Events.alarmEvent = 5
+            Events[name] = 5
         } catch (e) {
         }
         compare(Events.alarmEvent, before)
@@ -106,13 +109,13 @@ TestCase {
 
     function test_send(data) {
         var listenTo = data.listenTo || Events.alarmEvent
-        probe.listen(listenTo)
+        Probe.listen(listenTo)
         var delivered = data.arguments === undefined ? Events.sendEvent(data.type) : Events.sendEvent(data.type, data.arguments)
         compare(delivered, listenTo === Events.alarmEvent ? 2 : 1)
-        compare(probe.received().length, 1)
+        compare(Probe.received().length, 1)
         if (data.inside)
-            compare(probe.insideType(), data.inside)
-        var got = probe.received()[0].arguments
+            compare(Probe.insideType(), data.inside)
+        var got = Probe.received()[0].arguments
         compare(got.length, data.expected.length)
         for (var i = 0; i < got.length; ++i) {
             compare(got[i][0], data.expected[i][0], "name " + i)
@@ -169,7 +172,7 @@ TestCase {
                 if (other !== null && destroyLater)
                     other.destroy()
                 else if (other !== null)
-                    probe.destroyNow(other)
+                    Probe.destroyNow(other)
                 other = null
                 // The outer event reads as before, once the inner one is done.
                 log.push("still " + event.name + " " + event.argument("n"))
@@ -177,10 +180,16 @@ TestCase {
         }
     }
 
+    // What a listener made by doorListener logged (createObject() answers
+    // a QtObject, which has no log of its own to the linter).
+    function logOf(listener) {
+        return listener["log"]
+    }
+
     function test_sendFromHandler() {
         var listener = doorListener.createObject(testCase)
         compare(Events.sendEvent("qmlDoor", [["n", 1]]), 1)
-        compare(listener.log, ["got qmlDoor 1", "got qmlDoorNested 2", "still qmlDoorNested 2", "still qmlDoor 1"])
+        compare(logOf(listener), ["got qmlDoor 1", "got qmlDoorNested 2", "still qmlDoorNested 2", "still qmlDoor 1"])
         listener.destroy()
     }
 
@@ -193,13 +202,13 @@ TestCase {
     function test_listenerDeletedWhileDelivering(data) {
         var first = doorListener.createObject(testCase)
         var second = doorListener.createObject(testCase)
-        var secondLog = second.log
+        var secondLog = logOf(second)
         first.other = second
         first.destroyLater = data.destroyLater
         compare(Events.sendEvent("qmlDoorNested", [["n", 3]]), data.reached)
-        compare(first.log, ["got qmlDoorNested 3", "still qmlDoorNested 3"])
+        compare(logOf(first), ["got qmlDoorNested 3", "still qmlDoorNested 3"])
         compare(secondLog, [])
-        tryVerify(function() { return probe.listenerCount(Events.getEventId("qmlDoorNested")) === 1 }, 5000)
+        tryVerify(function() { return Probe.listenerCount(Events.getEventId("qmlDoorNested")) === 1 }, 5000)
         first.destroy()
     }
 
@@ -253,7 +262,7 @@ TestCase {
 
     // Bad input throws, builds nothing and reaches no listener.
     function test_badInput(data) {
-        probe.listen(Events.alarmEvent)
+        Probe.listen(Events.alarmEvent)
         var thrown = null
         try {
             Events.sendEvent(data.type, data.arguments)
@@ -263,7 +272,7 @@ TestCase {
         verify(thrown !== null, "no error thrown")
         compare(thrown.name, data.error)
         verify(data.message.test(thrown.message), thrown.message)
-        compare(probe.received().length, 0)
+        compare(Probe.received().length, 0)
         compare(alarms.got.length, 0)
     }
 
@@ -273,10 +282,10 @@ TestCase {
     }
 
     function test_otherThread() {
-        probe.listen(Events.alarmEvent)
+        Probe.listen(Events.alarmEvent)
         ignoreWarning(/Events.sendEvent: called from a thread other than the QML engine's; nothing done/)
-        compare(probe.sendFromThread(Events, Events.alarmEvent), -1)
-        compare(probe.received().length, 0)
+        compare(Probe.sendFromThread(Events, Events.alarmEvent), -1)
+        compare(Probe.received().length, 0)
         compare(alarms.got.length, 0)
     }
 }

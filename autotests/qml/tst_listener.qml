@@ -5,6 +5,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import Corvane.Events 1.0
+import CorvaneEvent.Test 1.0
 
 TestCase {
     id: testCase
@@ -100,7 +101,7 @@ TestCase {
     }
 
     function test_everyKindFromCpp() {
-        compare(probe.sendEveryKind(Events.alarmEvent), 1)
+        compare(Probe.sendEveryKind(Events.alarmEvent), 1)
         compare(alarms.got.length, 1)
         var got = alarms.got[0]
         compare(got.type, Events.alarmEvent)
@@ -137,7 +138,7 @@ TestCase {
 
     // The second parameter: the first value of each name.
     function test_values() {
-        probe.sendEveryKind(Events.alarmEvent)
+        Probe.sendEveryKind(Events.alarmEvent)
         var values = alarms.valuesSeen[0]
         compare(values.int, 42)
         compare(values["string"], "Door \"open\" \u00e9")
@@ -157,7 +158,7 @@ TestCase {
     }
 
     function test_valuesOfEachEvent(data) {
-        probe.sendEach(Events.alarmEvent, data.values)
+        Probe.sendEach(Events.alarmEvent, data.values)
         compare(alarms.valuesSeen.length, data.values.length)
         for (var i = 0; i < data.values.length; ++i) {
             compare(typeof alarms.valuesSeen[i].severity, typeof data.values[i], "type of " + i)
@@ -187,11 +188,11 @@ TestCase {
     function test_carriedObjectNotCollected(data) {
         objectReader.way = data.way
         objectReader.carriedName = ""
-        compare(probe.sendObject(Events.getEventId("qmlObjectReader")), 1)
+        compare(Probe.sendObject(Events.getEventId("qmlObjectReader")), 1)
         compare(objectReader.carriedName, "carried")
         gc()
         wait(0)
-        verify(probe.objectAlive())
+        verify(Probe.objectAlive())
     }
 
     // The values made for one event are not handed out for the next that
@@ -212,7 +213,7 @@ TestCase {
 
     // A plain QEvent of a listened type is not taken for a CorvaneEvent.
     function test_plainEventNotReceived() {
-        compare(probe.sendPlainEvent(Events.alarmEvent), 1)
+        compare(Probe.sendPlainEvent(Events.alarmEvent), 1)
         compare(alarms.got.length, 0)
     }
 
@@ -234,32 +235,32 @@ TestCase {
     }
 
     function test_otherTypesNotReceived() {
-        compare(probe.sendEveryKind(Events.userActive), 0)
+        compare(Probe.sendEveryKind(Events.userActive), 0)
         compare(alarms.got.length, 0)
     }
 
     function test_enabled() {
-        verify(probe.isRegistered(alarms, Events.alarmEvent))
+        verify(Probe.isRegistered(alarms, Events.alarmEvent))
         alarms.enabled = false
-        verify(!probe.isRegistered(alarms, Events.alarmEvent))
+        verify(!Probe.isRegistered(alarms, Events.alarmEvent))
         compare(alarms.registeredTypes, [])
-        compare(probe.sendEveryKind(Events.alarmEvent), 0)
+        compare(Probe.sendEveryKind(Events.alarmEvent), 0)
         alarms.enabled = true
-        verify(probe.isRegistered(alarms, Events.alarmEvent))
-        compare(probe.sendEveryKind(Events.alarmEvent), 1)
+        verify(Probe.isRegistered(alarms, Events.alarmEvent))
+        compare(Probe.sendEveryKind(Events.alarmEvent), 1)
         compare(alarms.got.length, 1)
     }
 
     function test_typesChange() {
-        var before = probe.listenerCount(Events.userInput)
+        var before = Probe.listenerCount(Events.userInput)
         alarms.types = [Events.userInput, "userActive", Events.userInput]
-        verify(!probe.isRegistered(alarms, Events.alarmEvent))
-        compare(probe.listenerCount(Events.userInput), before + 1)
+        verify(!Probe.isRegistered(alarms, Events.alarmEvent))
+        compare(Probe.listenerCount(Events.userInput), before + 1)
         compare(alarms.registeredTypes, [Events.userInput, Events.userActive])
-        compare(probe.sendEveryKind(Events.alarmEvent), 0)
+        compare(Probe.sendEveryKind(Events.alarmEvent), 0)
         alarms.types = []
-        compare(probe.listenerCount(Events.userInput), before)
-        verify(!probe.isRegistered(alarms, Events.userActive))
+        compare(Probe.listenerCount(Events.userInput), before)
+        verify(!Probe.isRegistered(alarms, Events.userActive))
     }
 
     function test_typesByName() {
@@ -285,7 +286,7 @@ TestCase {
         ignoreWarning(new RegExp("tst_listener\\.qml:\\d+:\\d+: QML EventListener: " + data.message.source))
         alarms.types = data.types
         compare(alarms.registeredTypes, [])
-        verify(!probe.isRegistered(alarms, Events.alarmEvent))
+        verify(!Probe.isRegistered(alarms, Events.alarmEvent))
     }
 
     Component {
@@ -300,37 +301,37 @@ TestCase {
         ignoreWarning(/unknown event name "qmlNoSuchListenerName"; listening to no type/)
         var listener = badFromTheStart.createObject(testCase)
         compare(listener.registeredTypes, [])
-        verify(!probe.isRegistered(listener, Events.alarmEvent))
+        verify(!Probe.isRegistered(listener, Events.alarmEvent))
         listener.destroy()
     }
 
     function test_loader() {
-        var before = probe.listenerCount(Events.alarmEvent)
+        var before = Probe.listenerCount(Events.alarmEvent)
         loader.active = true
         verify(loader.item)
-        compare(probe.listenerCount(Events.alarmEvent), before + 1)
+        compare(Probe.listenerCount(Events.alarmEvent), before + 1)
         var item = loader.item
-        verify(probe.isRegistered(item, Events.alarmEvent))
+        verify(Probe.isRegistered(item, Events.alarmEvent))
         loader.active = false
-        tryVerify(function() { return probe.listenerCount(Events.alarmEvent) === before }, 5000)
+        tryVerify(function() { return Probe.listenerCount(Events.alarmEvent) === before }, 5000)
     }
 
     function test_repeater() {
-        var before = probe.listenerCount(Events.userActive)
+        var before = Probe.listenerCount(Events.userActive)
         repeater.model = 3
-        compare(probe.listenerCount(Events.userActive), before + 3)
+        compare(Probe.listenerCount(Events.userActive), before + 3)
         // The Repeater deletes the delegates it drops later, from the event loop.
         repeater.model = 1
-        tryVerify(function() { return probe.listenerCount(Events.userActive) === before + 1 }, 5000)
+        tryVerify(function() { return Probe.listenerCount(Events.userActive) === before + 1 }, 5000)
         repeater.model = 0
-        tryVerify(function() { return probe.listenerCount(Events.userActive) === before }, 5000)
+        tryVerify(function() { return Probe.listenerCount(Events.userActive) === before }, 5000)
     }
 
     function test_dynamicObjectDestroyed() {
-        var before = probe.listenerCount(Events.alarmEvent)
+        var before = Probe.listenerCount(Events.alarmEvent)
         var listener = listenerComponent.createObject(testCase)
-        compare(probe.listenerCount(Events.alarmEvent), before + 1)
+        compare(Probe.listenerCount(Events.alarmEvent), before + 1)
         listener.destroy()
-        tryVerify(function() { return probe.listenerCount(Events.alarmEvent) === before }, 5000)
+        tryVerify(function() { return Probe.listenerCount(Events.alarmEvent) === before }, 5000)
     }
 }

@@ -15,7 +15,6 @@
 #include <EventHelper>
 
 #include <QCoreApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QThread>
 #include <QtQuickTest>
@@ -154,16 +153,34 @@ int Probe::sendFromThread(QObject *events, int type) const
     return answer;
 }
 
-void Probe::qmlEngineAvailable(QQmlEngine *engine)
-{
-    engine->rootContext()->setContextProperty(QStringLiteral("probe"), this);
-}
-
-void Probe::cleanupTestCase()
+Probe::~Probe()
 {
     delete m_object;
     stopListening();
-    EventHelper::Kill();
 }
 
-QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Probe)
+// Qt 6 registers the probe from its declaration; Qt 5 here.
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public:
+    Setup()
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        qmlRegisterSingletonType<Probe>("CorvaneEvent.Test", 1, 0, "Probe", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            return new Probe;
+        });
+#endif
+    }
+
+public Q_SLOTS:
+    void cleanupTestCase()
+    {
+        EventHelper::Kill();
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(tst_qml, Setup)
+
+#include "tst_qml.moc"
