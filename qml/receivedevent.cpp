@@ -215,15 +215,29 @@ static QVariantMap valuesOf(const CorvaneEvent &event)
     return cache.values;
 }
 
+// Whether the engine turns a QVariantMap into a plain object of its own, as
+// Qt 5.15 and the Qt 6 of Debian 12 and 13 do, and faster than building one
+// property by property; later Qt (6.11) makes a reference object instead.
+// The answer is Qt's, the same for every engine of the process.
+static bool convertsMapsToPlainObjects(QJSEngine *engine)
+{
+    static const bool plain = [engine] {
+        const QJSValue converted = engine->toScriptValue(QVariantMap{{QStringLiteral("k"), 1}});
+        return converted.prototype().strictlyEquals(engine->newObject().prototype());
+    }();
+    return plain;
+}
+
 // A plain object of the handler's own, whatever Qt would make of a
-// QVariantMap (Qt 6.11 hands out a reference to it instead).
+// QVariantMap.
 QJSValue QmlReceivedEvent::values() const
 {
     QJSEngine *engine = engineOf(this);
     if (!engine) {
         return QJSValue();
     }
-    return qmlScriptValue(engine, m_reading.event ? valuesOf(*m_reading.event) : QVariantMap());
+    const QVariantMap values = m_reading.event ? valuesOf(*m_reading.event) : QVariantMap();
+    return convertsMapsToPlainObjects(engine) ? engine->toScriptValue(values) : qmlScriptValue(engine, values);
 }
 
 QJSValue QmlReceivedEvent::argument(const QString &name) const
