@@ -26,6 +26,7 @@ constexpr int maxBudgets = 1024;
 
 Rules::Rules(QObject *listener, const QLoggingCategory &category, Report report)
     : listener(listener)
+    , who(listener->metaObject()->className())
     , category(category)
     , report(std::move(report))
     , users{uint(::getuid())}
@@ -45,7 +46,7 @@ Rules::~Rules()
 void Rules::warn(const QString &text)
 {
     if (category.isWarningEnabled()) {
-        QMessageLogger(nullptr, 0, nullptr, category.categoryName()).warning("EventBridge: %s", qUtf8Printable(text));
+        QMessageLogger(nullptr, 0, nullptr, category.categoryName()).warning("%s: %s", who, qUtf8Printable(text));
     }
 }
 

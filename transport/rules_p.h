@@ -114,6 +114,8 @@ private:
     void sayDropped(const QString &sender, const Budget &budget);
 
     QObject *const listener;
+    // The bridge's class, which its warnings start with.
+    const char *const who;
     const QLoggingCategory &category;
     const Report report;
     QList<QEvent::Type> carried;

@@ -1,0 +1,716 @@
+/*
+    SPDX-FileCopyrightText: 2027 CorvaneEvent maintainers
+    SPDX-License-Identifier: LGPL-2.1-or-later
+*/
+
+#include "cborwire_p.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QDate>
+#include <QDateTime>
+#include <QLine>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QTime>
+#include <QTimeZone>
+
+#include <limits>
+
+namespace
+{
+// The kind that starts each value; never renumbered: a new type gets a new
+// number, and a receiver refuses a number it does not know.
+enum Kind {
+    Bool = 0,
+    Int = 1,
+    UInt = 2,
+    LongLong = 3,
+    ULongLong = 4,
+    Short = 5,
+    UShort = 6,
+    UChar = 7,
+    Double = 8,
+    String = 9,
+    ByteArray = 10,
+    StringList = 11,
+    List = 12,
+    Map = 13,
+    Date = 14,
+    Time = 15,
+    DateTime = 16,
+    Point = 17,
+    PointF = 18,
+    Size = 19,
+    SizeF = 20,
+    Rect = 21,
+    RectF = 22,
+    Line = 23,
+    LineF = 24,
+};
+
+constexpr qint64 noTime = -1;
+
+void writeInts(QCborStreamWriter &out, std::initializer_list<qint64> values)
+{
+    out.startArray(quint64(values.size()));
+    for (qint64 value : values) {
+        out.append(value);
+    }
+    out.endArray();
+}
+
+void writeDoubles(QCborStreamWriter &out, std::initializer_list<double> values)
+{
+    out.startArray(quint64(values.size()));
+    for (double value : values) {
+        out.append(value);
+    }
+    out.endArray();
+}
+
+qint64 timeOf(const QTime &time)
+{
+    return time.isValid() ? time.msecsSinceStartOfDay() : noTime;
+}
+
+bool isUtc(const QDateTime &dateTime)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return dateTime.timeRepresentation().timeSpec() == Qt::UTC;
+#else
+    return dateTime.timeSpec() == Qt::UTC;
+#endif
+}
+
+void writeValue(QCborStreamWriter &out, const QVariant &value)
+{
+    out.startArray(2);
+    switch (value.userType()) {
+    case QMetaType::Bool:
+        out.append(quint64(Bool));
+        out.append(value.toBool());
+        break;
+    case QMetaType::Int:
+        out.append(quint64(Int));
+        out.append(qint64(value.toInt()));
+        break;
+    case QMetaType::UInt:
+        out.append(quint64(UInt));
+        out.append(quint64(value.toUInt()));
+        break;
+    case QMetaType::LongLong:
+        out.append(quint64(LongLong));
+        out.append(value.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+        out.append(quint64(ULongLong));
+        out.append(value.toULongLong());
+        break;
+    case QMetaType::Short:
+        out.append(quint64(Short));
+        out.append(qint64(value.value<short>()));
+        break;
+    case QMetaType::UShort:
+        out.append(quint64(UShort));
+        out.append(quint64(value.value<ushort>()));
+        break;
+    case QMetaType::UChar:
+        out.append(quint64(UChar));
+        out.append(quint64(value.value<uchar>()));
+        break;
+    case QMetaType::Double:
+        out.append(quint64(Double));
+        out.append(value.toDouble());
+        break;
+    case QMetaType::QString:
+        out.append(quint64(String));
+        out.append(value.toString());
+        break;
+    case QMetaType::QByteArray:
+        out.append(quint64(ByteArray));
+        out.append(value.toByteArray());
+        break;
+    case QMetaType::QStringList: {
+        out.append(quint64(StringList));
+        const QStringList list = value.toStringList();
+        out.startArray(quint64(list.size()));
+        for (const QString &text : list) {
+            out.append(text);
+        }
+        out.endArray();
+        break;
+    }
+    case QMetaType::QVariantList: {
+        out.append(quint64(List));
+        const QVariantList list = value.toList();
+        out.startArray(quint64(list.size()));
+        for (const QVariant &element : list) {
+            writeValue(out, element);
+        }
+        out.endArray();
+        break;
+    }
+    case QMetaType::QVariantMap: {
+        out.append(quint64(Map));
+        const QVariantMap map = value.toMap();
+        out.startMap(quint64(map.size()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out.append(it.key());
+            writeValue(out, it.value());
+        }
+        out.endMap();
+        break;
+    }
+    case QMetaType::QDate:
+        out.append(quint64(Date));
+        out.append(value.toDate().toJulianDay());
+        break;
+    case QMetaType::QTime:
+        out.append(quint64(Time));
+        out.append(timeOf(value.toTime()));
+        break;
+    case QMetaType::QDateTime: {
+        out.append(quint64(DateTime));
+        const QDateTime dateTime = value.toDateTime();
+        out.startArray(3);
+        out.append(dateTime.date().toJulianDay());
+        out.append(timeOf(dateTime.time()));
+        out.append(isUtc(dateTime));
+        out.endArray();
+        break;
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = value.toPoint();
+        out.append(quint64(Point));
+        writeInts(out, {p.x(), p.y()});
+        break;
+    }
+    case QMetaType::QPointF: {
+        const QPointF p = value.toPointF();
+        out.append(quint64(PointF));
+        writeDoubles(out, {p.x(), p.y()});
+        break;
+    }
+    case QMetaType::QSize: {
+        const QSize s = value.toSize();
+        out.append(quint64(Size));
+        writeInts(out, {s.width(), s.height()});
+        break;
+    }
+    case QMetaType::QSizeF: {
+        const QSizeF s = value.toSizeF();
+        out.append(quint64(SizeF));
+        writeDoubles(out, {s.width(), s.height()});
+        break;
+    }
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        out.append(quint64(Rect));
+        writeInts(out, {r.x(), r.y(), r.width(), r.height()});
+        break;
+    }
+    case QMetaType::QRectF: {
+        const QRectF r = value.toRectF();
+        out.append(quint64(RectF));
+        writeDoubles(out, {r.x(), r.y(), r.width(), r.height()});
+        break;
+    }
+    case QMetaType::QLine: {
+        const QLine l = value.toLine();
+        out.append(quint64(Line));
+        writeInts(out, {l.x1(), l.y1(), l.x2(), l.y2()});
+        break;
+    }
+    case QMetaType::QLineF: {
+        const QLineF l = value.toLineF();
+        out.append(quint64(LineF));
+        writeDoubles(out, {l.x1(), l.y1(), l.x2(), l.y2()});
+        break;
+    }
+    default:
+        // Wire::fromEvent() lets no other type through.
+        Q_UNREACHABLE();
+    }
+    out.endArray();
+}
+
+// Reads one CBOR item after another, each of an expected type, and keeps
+// the first reason for failing.
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &payload)
+        : in(payload)
+    {
+    }
+
+    bool fail(const QString &reason)
+    {
+        if (error.isEmpty()) {
+            error = reason;
+        }
+        return false;
+    }
+
+    // Fails on what the stream reader found wrong (cut off, not CBOR).
+    bool sound()
+    {
+        if (in.lastError() != QCborError::NoError) {
+            return fail(QStringLiteral("not the CBOR it should be: ") + in.lastError().toString());
+        }
+        return true;
+    }
+
+    bool enterArray(qint64 *length, const char *what)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isArray()) {
+            return fail(QStringLiteral("%1 is not an array").arg(QLatin1String(what)));
+        }
+        *length = in.isLengthKnown() ? qint64(in.length()) : -1;
+        return in.enterContainer() || fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
+    }
+
+    // The length of an array entered: exactly @p expected items.
+    bool enterArrayOf(qint64 expected, const char *what)
+    {
+        qint64 length = 0;
+        if (!enterArray(&length, what)) {
+            return false;
+        }
+        if (length != -1 && length != expected) {
+            return fail(QStringLiteral("%1 holds %2 items, not %3").arg(QLatin1String(what)).arg(length).arg(expected));
+        }
+        return true;
+    }
+
+    bool leave(const char *what)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (in.hasNext()) {
+            return fail(QStringLiteral("%1 holds more than it should").arg(QLatin1String(what)));
+        }
+        return in.leaveContainer() || sound();
+    }
+
+    bool integer(qint64 low, qint64 high, qint64 *out, const char *what)
+    {
+        if (!sound()) {
+            return false;
+        }
+        bool inRange = false;
+        if (in.isUnsignedInteger()) {
+            const quint64 value = in.toUnsignedInteger();
+            inRange = value <= quint64(std::numeric_limits<qint64>::max()) && qint64(value) >= low && qint64(value) <= high;
+            *out = qint64(value);
+        } else if (in.isNegativeInteger()) {
+            // -1 - n, for n up to 2^64 - 1.
+            const quint64 n = quint64(in.toNegativeInteger()) - 1;
+            inRange = n <= quint64(std::numeric_limits<qint64>::max()) && -1 - qint64(n) >= low;
+            *out = -1 - qint64(n);
+            inRange = inRange && *out <= high;
+        } else {
+            return fail(QStringLiteral("%1 is not an integer").arg(QLatin1String(what)));
+        }
+        if (!inRange) {
+            return fail(QStringLiteral("%1 is out of its range").arg(QLatin1String(what)));
+        }
+        return in.next();
+    }
+
+    bool unsignedInteger(quint64 *out)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isUnsignedInteger()) {
+            return fail(QStringLiteral("a qulonglong is not an unsigned integer"));
+        }
+        *out = in.toUnsignedInteger();
+        return in.next();
+    }
+
+    bool real(double *out)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isDouble()) {
+            return fail(QStringLiteral("a double is not a double-precision float"));
+        }
+        *out = in.toDouble();
+        return in.next();
+    }
+
+    bool boolean(bool *out)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isBool()) {
+            return fail(QStringLiteral("a bool is not true or false"));
+        }
+        *out = in.toBool();
+        return in.next();
+    }
+
+    bool text(QString *out, const char *what)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isString()) {
+            return fail(QStringLiteral("%1 is not text").arg(QLatin1String(what)));
+        }
+        out->clear();
+        auto chunk = in.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            *out += chunk.data;
+            chunk = in.readString();
+        }
+        QString reason;
+        if (chunk.status == QCborStreamReader::Error) {
+            return sound() && fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
+        }
+        return Wire::checkText(*out, &reason) || fail(reason);
+    }
+
+    bool bytes(QByteArray *out)
+    {
+        if (!sound()) {
+            return false;
+        }
+        if (!in.isByteArray()) {
+            return fail(QStringLiteral("a QByteArray is not a byte string"));
+        }
+        out->clear();
+        auto chunk = in.readByteArray();
+        while (chunk.status == QCborStreamReader::Ok) {
+            *out += chunk.data;
+            chunk = in.readByteArray();
+        }
+        return chunk.status == QCborStreamReader::EndOfString || sound();
+    }
+
+    bool ints(int count, int *out, const char *what)
+    {
+        if (!enterArrayOf(count, what)) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            qint64 value = 0;
+            if (!integer(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), &value, what)) {
+                return false;
+            }
+            out[i] = int(value);
+        }
+        return leave(what);
+    }
+
+    bool doubles(int count, double *out, const char *what)
+    {
+        if (!enterArrayOf(count, what)) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!real(&out[i])) {
+                return false;
+            }
+        }
+        return leave(what);
+    }
+
+    bool time(QTime *out)
+    {
+        qint64 msecs = 0;
+        if (!integer(noTime, 24 * 3600 * 1000 - 1, &msecs, "a QTime")) {
+            return false;
+        }
+        *out = msecs == noTime ? QTime() : QTime::fromMSecsSinceStartOfDay(int(msecs));
+        return true;
+    }
+
+    bool value(int depth, int *values, QVariant *out);
+
+    QCborStreamReader in;
+    QString error;
+};
+
+bool Reader::value(int depth, int *values, QVariant *out)
+{
+    if (!Wire::countValues(values, 1, &error) || !enterArrayOf(2, "a value")) {
+        return false;
+    }
+    qint64 kind = 0;
+    if (!integer(0, std::numeric_limits<qint64>::max(), &kind, "a value's kind")) {
+        return false;
+    }
+    switch (kind) {
+    case Bool: {
+        bool b = false;
+        if (!boolean(&b)) {
+            return false;
+        }
+        *out = b;
+        break;
+    }
+    case Int:
+    case Short:
+    case UShort:
+    case UChar:
+    case UInt:
+    case LongLong: {
+        struct Range {
+            qint64 low;
+            qint64 high;
+        };
+        const Range range = kind == Int ? Range{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}
+            : kind == Short             ? Range{std::numeric_limits<short>::min(), std::numeric_limits<short>::max()}
+            : kind == UShort            ? Range{0, std::numeric_limits<ushort>::max()}
+            : kind == UChar             ? Range{0, std::numeric_limits<uchar>::max()}
+            : kind == UInt              ? Range{0, std::numeric_limits<uint>::max()}
+                                        : Range{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+        qint64 number = 0;
+        if (!integer(range.low, range.high, &number, "an integer")) {
+            return false;
+        }
+        *out = kind == Int ? QVariant(int(number))
+            : kind == Short ? QVariant::fromValue(short(number))
+            : kind == UShort ? QVariant::fromValue(ushort(number))
+            : kind == UChar ? QVariant::fromValue(uchar(number))
+            : kind == UInt ? QVariant(uint(number))
+                           : QVariant(qlonglong(number));
+        break;
+    }
+    case ULongLong: {
+        quint64 number = 0;
+        if (!unsignedInteger(&number)) {
+            return false;
+        }
+        *out = qulonglong(number);
+        break;
+    }
+    case Double: {
+        double d = 0;
+        if (!real(&d)) {
+            return false;
+        }
+        *out = d;
+        break;
+    }
+    case String: {
+        QString s;
+        if (!text(&s, "a QString")) {
+            return false;
+        }
+        *out = s;
+        break;
+    }
+    case ByteArray: {
+        QByteArray b;
+        if (!bytes(&b)) {
+            return false;
+        }
+        *out = b;
+        break;
+    }
+    case StringList:
+    case List: {
+        if (kind == List && !Wire::checkDepth(depth, &error)) {
+            return false;
+        }
+        qint64 length = 0;
+        if (!enterArray(&length, kind == List ? "a QVariantList" : "a QStringList")) {
+            return false;
+        }
+        QStringList strings;
+        QVariantList list;
+        while (in.hasNext()) {
+            if (kind == StringList) {
+                QString s;
+                if (!Wire::countValues(values, 1, &error) || !text(&s, "a QStringList's element")) {
+                    return false;
+                }
+                strings.append(s);
+            } else {
+                QVariant element;
+                if (!value(depth + 1, values, &element)) {
+                    return false;
+                }
+                list.append(element);
+            }
+        }
+        if (!leave("a list")) {
+            return false;
+        }
+        *out = kind == List ? QVariant(list) : QVariant(strings);
+        break;
+    }
+    case Map: {
+        if (!Wire::checkDepth(depth, &error) || !sound()) {
+            return false;
+        }
+        if (!in.isMap() || !in.enterContainer()) {
+            return fail(QStringLiteral("a QVariantMap is not a map"));
+        }
+        QVariantMap map;
+        while (in.hasNext()) {
+            QString key;
+            QVariant member;
+            if (!text(&key, "a map's key") || !value(depth + 1, values, &member)) {
+                return false;
+            }
+            if (map.contains(key)) {
+                return fail(QStringLiteral("a map with the key \"%1\" more than once").arg(key));
+            }
+            map.insert(key, member);
+        }
+        if (!leave("a map")) {
+            return false;
+        }
+        *out = map;
+        break;
+    }
+    case Date: {
+        qint64 day = 0;
+        if (!integer(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &day, "a QDate")) {
+            return false;
+        }
+        *out = QDate::fromJulianDay(day);
+        break;
+    }
+    case Time: {
+        QTime t;
+        if (!time(&t)) {
+            return false;
+        }
+        *out = t;
+        break;
+    }
+    case DateTime: {
+        qint64 day = 0;
+        QTime t;
+        bool utc = false;
+        if (!enterArrayOf(3, "a QDateTime")
+            || !integer(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), &day, "a QDateTime's day") || !time(&t)
+            || !boolean(&utc) || !leave("a QDateTime")) {
+            return false;
+        }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        *out = QDateTime(QDate::fromJulianDay(day), t, utc ? QTimeZone(QTimeZone::UTC) : QTimeZone(QTimeZone::LocalTime));
+#else
+        *out = QDateTime(QDate::fromJulianDay(day), t, utc ? Qt::UTC : Qt::LocalTime);
+#endif
+        break;
+    }
+    case Point:
+    case Size: {
+        int v[2] = {};
+        if (!ints(2, v, kind == Point ? "a QPoint" : "a QSize")) {
+            return false;
+        }
+        *out = kind == Point ? QVariant(QPoint(v[0], v[1])) : QVariant(QSize(v[0], v[1]));
+        break;
+    }
+    case PointF:
+    case SizeF: {
+        double v[2] = {};
+        if (!doubles(2, v, kind == PointF ? "a QPointF" : "a QSizeF")) {
+            return false;
+        }
+        *out = kind == PointF ? QVariant(QPointF(v[0], v[1])) : QVariant(QSizeF(v[0], v[1]));
+        break;
+    }
+    case Rect:
+    case Line: {
+        int v[4] = {};
+        if (!ints(4, v, kind == Rect ? "a QRect" : "a QLine")) {
+            return false;
+        }
+        *out = kind == Rect ? QVariant(QRect(v[0], v[1], v[2], v[3])) : QVariant(QLine(v[0], v[1], v[2], v[3]));
+        break;
+    }
+    case RectF:
+    case LineF: {
+        double v[4] = {};
+        if (!doubles(4, v, kind == RectF ? "a QRectF" : "a QLineF")) {
+            return false;
+        }
+        *out = kind == RectF ? QVariant(QRectF(v[0], v[1], v[2], v[3])) : QVariant(QLineF(v[0], v[1], v[2], v[3]));
+        break;
+    }
+    default:
+        return fail(QStringLiteral("a value of the kind %1, which this form does not know").arg(kind));
+    }
+    return leave("a value");
+}
+} // namespace
+
+namespace CborWire
+{
+QByteArray toCbor(const Message &message)
+{
+    QByteArray payload;
+    QCborStreamWriter out(&payload);
+    out.startArray(5);
+    out.append(quint64(version));
+    out.append(message.origin);
+    out.append(quint64(message.hops));
+    out.append(message.event.name);
+    out.startArray(quint64(message.event.arguments.size()));
+    for (const Wire::Argument &argument : message.event.arguments) {
+        out.startArray(2);
+        out.append(argument.name);
+        writeValue(out, argument.value);
+        out.endArray();
+    }
+    out.endArray();
+    out.endArray();
+    return payload;
+}
+
+bool fromCbor(const QByteArray &payload, Message *message, QString *error)
+{
+    Reader reader(payload);
+    Message read;
+    qint64 formVersion = 0;
+    qint64 hops = 0;
+    int values = 0;
+    bool ok = reader.enterArrayOf(5, "the message") && reader.integer(0, std::numeric_limits<qint64>::max(), &formVersion, "the version");
+    if (ok && formVersion != version) {
+        ok = reader.fail(QStringLiteral("the form's version %1 is not known (this one reads %2)").arg(formVersion).arg(version));
+    }
+    ok = ok && reader.text(&read.origin, "the origin") && reader.integer(0, 255, &hops, "the hops")
+        && reader.text(&read.event.name, "the name");
+    qint64 length = 0;
+    ok = ok && reader.enterArray(&length, "the arguments");
+    while (ok && reader.in.hasNext()) {
+        Wire::Argument argument;
+        ok = reader.enterArrayOf(2, "an argument") && reader.text(&argument.name, "an argument's name")
+            && reader.value(1, &values, &argument.value) && reader.leave("an argument");
+        read.event.arguments.append(argument);
+    }
+    ok = ok && reader.leave("the arguments") && reader.leave("the message");
+    if (ok && reader.in.currentOffset() != payload.size()) {
+        ok = reader.fail(QStringLiteral("something follows the message"));
+    } else if (ok && reader.in.lastError() != QCborError::EndOfFile) {
+        ok = reader.sound();
+    }
+    if (!ok) {
+        *error = reader.error.isEmpty() ? QStringLiteral("not the CBOR it should be") : reader.error;
+        *message = Message();
+        return false;
+    }
+    read.hops = int(hops);
+    *message = std::move(read);
+    return true;
+}
+} // namespace CborWire
