@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 // Warnings and above by default, as Qt's own categories.
@@ -126,7 +128,11 @@ public:
         reconnectTimer.setSingleShot(true);
         connect(&reconnectTimer, &QTimer::timeout, this, &MqttBridgePrivate::reconnect);
         housekeeping.setInterval(housekeepingMs);
-        connect(&housekeeping, &QTimer::timeout, this, [this] { step(mosquitto_loop_misc(mosq)); });
+        connect(&housekeeping, &QTimer::timeout, this, [this] {
+            if (!connecting) {
+                step(mosquitto_loop_misc(mosq));
+            }
+        });
     }
 
     ~MqttBridgePrivate() override
@@ -170,6 +176,9 @@ public:
     // After each call into libmosquitto: what it answered, and the socket
     // it now has.
     void step(int result);
+    void beginConnecting(bool first);
+    void connectingDone(int id, int result, const QString &why);
+    void waitForConnector();
     void watchSocket();
     void dropNotifiers();
     void lost(const QString &why);
@@ -226,7 +235,12 @@ public:
     int delay = 500;
 
     bool joined = false;
+    bool clean = true;
+    bool connecting = false;
+    int attempt = 0;
+    std::thread connector;
     bool connected = false;
+    bool failing = false; // tries since the last connection failed
     bool wanted = false; // connectToBroker() was called, and no disconnect since
     int draining = 0;
     quint64 sent = 0;
@@ -252,7 +266,7 @@ bool MqttBridgePrivate::start()
     if (persistent && clientId.isEmpty()) {
         qCWarning(lcMqtt, "MqttBridge: a persistent session needs a client identifier; the session is a clean one");
     }
-    const bool clean = !(persistent && !clientId.isEmpty());
+    clean = !(persistent && !clientId.isEmpty());
     if (mosq) {
         closeConnection();
         mosquitto_destroy(mosq);
@@ -307,13 +321,60 @@ bool MqttBridgePrivate::start()
     Transport::Members::locate(&member, QStringLiteral("mqtt:%1:%2").arg(host).arg(port));
     wanted = true;
     delay = firstDelay;
+    beginConnecting(true);
+    return true;
+}
+
+// Looking the host up and opening the connection may block, for as long as
+// the network takes to answer: that is done by a thread of its own, and
+// nothing else touches the client meanwhile. The rest (the protocol, every
+// event) is this thread's, through the event loop.
+void MqttBridgePrivate::beginConnecting(bool first)
+{
+    dropNotifiers();
+    socket = -1;
+    housekeeping.stop();
+    mosquitto_property *properties = nullptr;
+    if (first && protocol == MQTT_PROTOCOL_V5 && !clean) {
+        // A persistent session lasts as long as the broker keeps sessions.
+        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, UINT32_MAX);
+    }
+    connecting = true;
+    const int id = ++attempt;
+    connector = std::thread([this, id, first, properties, address = host.toUtf8(), at = int(port)]() mutable {
+        // Later connections are made as the first, with its properties.
+        const int result = first ? mosquitto_connect_bind_v5(mosq, address.constData(), at, keepAliveSeconds, nullptr, properties) : mosquitto_reconnect(mosq);
+        const QString why = result == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : QString::fromUtf8(mosquitto_strerror(result));
+        mosquitto_property_free_all(&properties);
+        QMetaObject::invokeMethod(this, [this, id, result, why] { connectingDone(id, result, why); }, Qt::QueuedConnection);
+    });
+}
+
+void MqttBridgePrivate::waitForConnector()
+{
+    if (connector.joinable()) {
+        connector.join();
+    }
+    connecting = false;
+}
+
+void MqttBridgePrivate::connectingDone(int id, int result, const QString &why)
+{
+    if (id != attempt) {
+        return; // an attempt that closeConnection() waited for and left
+    }
+    waitForConnector();
+    if (!wanted) {
+        if (result == MOSQ_ERR_SUCCESS) {
+            mosquitto_disconnect(mosq);
+        }
+        return;
+    }
     housekeeping.start();
-    const int result = mosquitto_connect_async(mosq, host.toUtf8().constData(), port, keepAliveSeconds);
     if (result != MOSQ_ERR_SUCCESS) {
-        lost(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(statusOf(result)));
+        lost(QStringLiteral("cannot connect: ") + why);
     }
     watchSocket();
-    return true;
 }
 
 void MqttBridgePrivate::closeConnection()
@@ -321,6 +382,7 @@ void MqttBridgePrivate::closeConnection()
     wanted = false;
     reconnectTimer.stop();
     housekeeping.stop();
+    waitForConnector();
     if (!mosq) {
         return;
     }
@@ -390,7 +452,14 @@ void MqttBridgePrivate::lost(const QString &why)
         qCWarning(lcMqtt, "MqttBridge: the connection to %s:%d was lost (%s); reconnecting", qUtf8Printable(host), port, qUtf8Printable(why));
         Q_EMIT q->connectedChanged(false);
     } else if (wanted && !reconnectTimer.isActive()) {
-        qCDebug(lcMqtt, "MqttBridge: no connection to %s:%d (%s); trying again in %d ms", qUtf8Printable(host), port, qUtf8Printable(why), delay);
+        // Said once until a connection holds; each try after it, for debugging.
+        if (!failing) {
+            qCWarning(lcMqtt, "MqttBridge: no connection to %s:%d (%s); trying again, less often each time", qUtf8Printable(host), port,
+                      qUtf8Printable(why));
+        } else {
+            qCDebug(lcMqtt, "MqttBridge: no connection to %s:%d (%s); trying again in %d ms", qUtf8Printable(host), port, qUtf8Printable(why), delay);
+        }
+        failing = true;
     }
     if (wanted && !reconnectTimer.isActive()) {
         reconnectTimer.start(delay);
@@ -400,14 +469,9 @@ void MqttBridgePrivate::lost(const QString &why)
 
 void MqttBridgePrivate::reconnect()
 {
-    if (!wanted || !mosq) {
-        return;
+    if (wanted && mosq && !connecting) {
+        beginConnecting(false);
     }
-    const int result = mosquitto_reconnect_async(mosq);
-    if (result != MOSQ_ERR_SUCCESS) {
-        lost(statusOf(result));
-    }
-    watchSocket();
 }
 
 void MqttBridgePrivate::onConnect(mosquitto *, void *self, int result, int, const mosquitto_property *)
@@ -415,11 +479,11 @@ void MqttBridgePrivate::onConnect(mosquitto *, void *self, int result, int, cons
     auto *d = static_cast<MqttBridgePrivate *>(self);
     if (result != 0) {
         const QString why = QString::fromUtf8(d->protocol == MQTT_PROTOCOL_V5 ? mosquitto_reason_string(result) : mosquitto_connack_string(result));
-        qCWarning(lcMqtt, "MqttBridge: the broker at %s:%d did not take the bridge: %s", qUtf8Printable(d->host), d->port, qUtf8Printable(why));
-        d->lost(why);
+        d->lost(QStringLiteral("the broker did not take the bridge: ") + why);
         return;
     }
     d->connected = true;
+    d->failing = false;
     d->delay = d->firstDelay;
     d->subscribe();
     if (!d->statusTopic.isEmpty()) {

@@ -232,6 +232,43 @@ bool waitConnected(MqttBridge &bridge, int timeout = 10000)
 {
     return QTest::qWaitFor([&] { return bridge.isConnected(); }, timeout);
 }
+
+// Runs a program to its end; false where it fails.
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QList<CorvaneEventArg> sequenced(const QString &sender, int seq)
+{
+    return {CorvaneEventArg(QStringLiteral("sender"), sender), CorvaneEventArg(QStringLiteral("seq"), seq)};
+}
+
+// Every message logged meanwhile, whatever its kind.
+class Messages
+{
+public:
+    Messages()
+    {
+        seen().clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { seen().append(text); });
+    }
+    ~Messages()
+    {
+        qInstallMessageHandler(previous);
+    }
+    static QStringList &seen()
+    {
+        static QStringList messages;
+        return messages;
+    }
+
+private:
+    QtMessageHandler previous;
+};
 } // namespace
 
 class tst_MqttBridge : public QObject
@@ -249,6 +286,37 @@ private:
         made->setBroker(QStringLiteral("127.0.0.1"), broker->port);
         made->setTopicPrefix(QStringLiteral("test/events"));
         return made;
+    }
+
+    // The certificates of a CA and of a broker at 127.0.0.1 that it signed,
+    // and of another CA; made once.
+    QString certificate(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        if (!QFile::exists(dir.filePath(QStringLiteral("other-ca.crt")))) {
+            const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                                 QStringLiteral("-nodes")};
+            QFile extensions(dir.filePath(QStringLiteral("server.ext")));
+            extensions.open(QIODevice::WriteOnly);
+            extensions.write("subjectAltName=IP:127.0.0.1\n");
+            extensions.close();
+            for (const char *ca : {"ca", "other-ca"}) {
+                const QString base = dir.filePath(QString::fromLatin1(ca));
+                run(QStringLiteral(OPENSSL), QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                                                 + QStringList{QStringLiteral("-keyout"), base + QStringLiteral(".key"), QStringLiteral("-out"),
+                                                               base + QStringLiteral(".crt"), QStringLiteral("-days"), QStringLiteral("2"),
+                                                               QStringLiteral("-subj"), QStringLiteral("/CN=Test CA ") + QString::fromLatin1(ca)});
+            }
+            run(QStringLiteral(OPENSSL), QStringList{QStringLiteral("req")} + ec
+                                             + QStringList{QStringLiteral("-keyout"), dir.filePath(QStringLiteral("server.key")), QStringLiteral("-out"),
+                                                           dir.filePath(QStringLiteral("server.csr")), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+            run(QStringLiteral(OPENSSL),
+                {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), dir.filePath(QStringLiteral("server.csr")), QStringLiteral("-CA"),
+                 dir.filePath(QStringLiteral("ca.crt")), QStringLiteral("-CAkey"), dir.filePath(QStringLiteral("ca.key")), QStringLiteral("-CAcreateserial"),
+                 QStringLiteral("-out"), dir.filePath(QStringLiteral("server.crt")), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                 extensions.fileName()});
+        }
+        return path;
     }
 
     // Publishes @p payload to @p topic with mosquitto_pub, as an outside client.
@@ -460,6 +528,251 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !received.events.isEmpty(); }, 10000));
         QCOMPARE(received.events.constFirst().findArgument(QStringLiteral("n"))->getData(), QVariant(7));
         QCOMPARE(made->refusedCount(), quint64(1));
+    }
+
+    // A retained event reaches a process that starts after it was sent.
+    void retainedReachesLateStarter()
+    {
+        auto made = bridge({QStringLiteral("mqttAlarm")});
+        made->setRetained(QStringLiteral("mqttAlarm"), true);
+        made->setQualityOfService(QStringLiteral("mqttAlarm"), 1);
+        QVERIFY(made->connectToBroker());
+        QVERIFY(waitConnected(*made));
+        deliver(typeOf("mqttAlarm"), {CorvaneEventArg(QStringLiteral("severity"), 3)});
+        QVERIFY(QTest::qWaitFor([&] { return made->acknowledgedCount() >= 1; }, 10000));
+        Peer late(broker->port, {QStringLiteral("--print"), QStringLiteral("mqttAlarm")});
+        QCOMPARE(late.waitFor(QStringLiteral("got ")), QStringLiteral("got mqttAlarm severity=3"));
+    }
+
+    void statusTopic_data()
+    {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("killed") << true;
+        QTest::newRow("quits") << false;
+    }
+
+    // A process's status topic says "online" while it is connected, and
+    // "offline" once it quits, or dies (the broker's Last Will).
+    void statusTopic()
+    {
+        QFETCH(bool, killed);
+        const QString topic = QStringLiteral("test/status/") + QString::fromLatin1(QTest::currentDataTag());
+        QProcess watcher;
+        watcher.start(QStringLiteral(MOSQUITTO_SUB), {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker->port),
+                                                      QStringLiteral("-t"), topic, QStringLiteral("-C"), QStringLiteral("2"), QStringLiteral("-W"),
+                                                      QStringLiteral("30")});
+        QVERIFY(watcher.waitForStarted());
+        auto peer = std::make_unique<Peer>(broker->port, QStringList{QStringLiteral("--status"), topic, QStringLiteral("--carry"), QStringLiteral("mqttStatus")});
+        QVERIFY(!peer->waitFor(QStringLiteral("connected")).isNull());
+        QVERIFY(QTest::qWaitFor([&] { return watcher.canReadLine(); }, 10000));
+        QCOMPARE(watcher.readLine(), QByteArray("online\n"));
+        if (killed) {
+            ::kill(pid_t(peer->process.processId()), SIGKILL);
+            peer->process.waitForFinished();
+        }
+        peer.reset();
+        QVERIFY(watcher.waitForFinished(30000));
+        QCOMPARE(watcher.readAll(), QByteArray("offline\n"));
+    }
+
+    // QoS 1 events that a persistent session misses while it is away,
+    // across its broker killed and restarted with its persistence, arrive
+    // in order once it is back; what was sent while the broker was down
+    // waited in the bridge, which reconnected by itself.
+    void persistentSessionAcrossBrokerRestart()
+    {
+        Broker own(dir.path(), QStringLiteral("persistent"));
+        QVERIFY(own.start(QString()));
+        const QStringList session{QStringLiteral("--client"), QStringLiteral("tst-persistent"), QStringLiteral("--persistent"), QStringLiteral("--qos"),
+                                  QStringLiteral("mqttKept:1"), QStringLiteral("--count"), QStringLiteral("mqttKept:60")};
+        {
+            Peer first(own.port, session);
+            QVERIFY(!first.waitFor(QStringLiteral("connected")).isNull());
+        }
+        auto made = std::make_unique<MqttBridge>(QStringList{QStringLiteral("mqttKept")}, MqttBridge::SendOnly);
+        made->setBroker(QStringLiteral("127.0.0.1"), own.port);
+        made->setTopicPrefix(QStringLiteral("test/events"));
+        made->setQualityOfService(QStringLiteral("mqttKept"), 1);
+        made->setReconnectDelays(100, 500);
+        QVERIFY(made->connectToBroker());
+        QVERIFY(waitConnected(*made));
+        const QEvent::Type kept = typeOf("mqttKept");
+        int seq = 0;
+        for (; seq < 20; ++seq) {
+            deliver(kept, sequenced(QStringLiteral("test"), seq));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return made->acknowledgedCount() >= 20; }, 10000));
+        QTest::qWait(1500); // the broker's next save
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("was lost")));
+        own.stop(SIGKILL);
+        QVERIFY(QTest::qWaitFor([&] { return !made->isConnected(); }, 10000));
+        for (; seq < 40; ++seq) {
+            deliver(kept, sequenced(QStringLiteral("test"), seq));
+        }
+        QCOMPARE(made->queuedCount(), 20);
+        QVERIFY(own.start());
+        QVERIFY(waitConnected(*made, 20000));
+        for (; seq < 60; ++seq) {
+            deliver(kept, sequenced(QStringLiteral("test"), seq));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return made->queuedCount() == 0 && made->acknowledgedCount() >= 60; }, 10000));
+        Peer back(own.port, session);
+        QCOMPARE(back.waitFor(QStringLiteral("received")), QStringLiteral("received 60 in order"));
+        QCOMPARE(made->refusedCount(), quint64(0));
+    }
+
+    // What is sent before the bridge is connected waits, up to its limit;
+    // the rest is refused.
+    void queueWhileDisconnected()
+    {
+        auto made = bridge({QStringLiteral("mqttQueued")});
+        made->setOutgoingLimits(3, 1 << 20);
+        Peer peer(broker->port, {QStringLiteral("--count"), QStringLiteral("mqttQueued:3")});
+        QVERIFY(!peer.waitFor(QStringLiteral("connected")).isNull());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no more events may wait")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no more events may wait")));
+        for (int seq = 0; seq < 5; ++seq) {
+            deliver(typeOf("mqttQueued"), sequenced(QStringLiteral("test"), seq));
+        }
+        QCOMPARE(made->queuedCount(), 3);
+        QCOMPARE(made->refusedCount(), quint64(2));
+        QVERIFY(made->connectToBroker());
+        QCOMPARE(peer.waitFor(QStringLiteral("received")), QStringLiteral("received 3 in order"));
+        QCOMPARE(made->queuedCount(), 0);
+    }
+
+    void tls_data()
+    {
+        QTest::addColumn<QString>("ca");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("the broker's CA") << QStringLiteral("ca.crt") << true;
+        QTest::newRow("another CA") << QStringLiteral("other-ca.crt") << false;
+    }
+
+    // With TLS, a bridge connects to a broker its CA signed, and to no other.
+    void tls()
+    {
+        QFETCH(QString, ca);
+        QFETCH(bool, connects);
+        const QString caFile = certificate(ca);
+        Broker secure(dir.path(), QStringLiteral("tls"));
+        QVERIFY(secure.start(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\ncafile %2\ncertfile %3\nkeyfile %4\n")
+                                 .arg(secure.port)
+                                 .arg(certificate(QStringLiteral("ca.crt")), certificate(QStringLiteral("server.crt")), certificate(QStringLiteral("server.key")))));
+        MqttBridge made(QStringList{QStringLiteral("mqttSecure")});
+        made.setBroker(QStringLiteral("127.0.0.1"), secure.port);
+        made.setTopicPrefix(QStringLiteral("test/events"));
+        made.setTls(caFile);
+        if (!connects) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no connection to 127.0.0.1")));
+        }
+        QVERIFY(made.connectToBroker());
+        if (!connects) {
+            QTest::qWait(2000);
+            QVERIFY(!made.isConnected());
+            return;
+        }
+        QVERIFY(waitConnected(made));
+        Peer peer(secure.port, {QStringLiteral("--tls"), caFile, QStringLiteral("--print"), QStringLiteral("mqttSecure")});
+        QVERIFY(!peer.waitFor(QStringLiteral("connected")).isNull());
+        QString got;
+        QVERIFY(QTest::qWaitFor([&] {
+            deliver(typeOf("mqttSecure"), {CorvaneEventArg(QStringLiteral("n"), 1)});
+            got = peer.waitFor(QStringLiteral("got "), 300);
+            return !got.isNull();
+        }, 10000));
+        QCOMPARE(got, QStringLiteral("got mqttSecure n=1"));
+    }
+
+    // Against the example ACL: a panel publishes under its own prefix only;
+    // what another publishes there is dropped by the broker and never
+    // delivered. The user and password come from the environment, and
+    // appear in no message.
+    void aclKeepsPanelToItsPrefix()
+    {
+        const QString passwords = dir.filePath(QStringLiteral("passwords"));
+        QVERIFY(run(QStringLiteral(MOSQUITTO_PASSWD), {QStringLiteral("-c"), QStringLiteral("-b"), passwords, QStringLiteral("panel1"), QStringLiteral("secret-one")}));
+        QVERIFY(run(QStringLiteral(MOSQUITTO_PASSWD), {QStringLiteral("-b"), passwords, QStringLiteral("panel2"), QStringLiteral("secret-two")}));
+        Broker site(dir.path(), QStringLiteral("acl"));
+        QVERIFY(site.start(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous false\npassword_file %2\nacl_file %3\n")
+                               .arg(site.port)
+                               .arg(passwords, QStringLiteral(ACL_EXAMPLE))));
+        const Messages messages;
+        MqttBridge made(QStringList{QStringLiteral("mqttDoor")});
+        made.setBroker(QStringLiteral("127.0.0.1"), site.port);
+        made.setTopicPrefix(QStringLiteral("site/panel1/events"));
+        made.setSubscriptionPrefixes({QStringLiteral("site/+/events")});
+        qputenv("CORVANEEVENT_MQTT_USERNAME", "panel1");
+        qputenv("CORVANEEVENT_MQTT_PASSWORD", "secret-one");
+        QVERIFY(made.connectToBroker());
+        qunsetenv("CORVANEEVENT_MQTT_USERNAME");
+        qunsetenv("CORVANEEVENT_MQTT_PASSWORD");
+        QVERIFY(waitConnected(made));
+        Receiver doors(typeOf("mqttDoor"));
+        {
+            Peer foreign(site.port, {QStringLiteral("--user"), QStringLiteral("panel2:secret-two"), QStringLiteral("--prefix"),
+                                     QStringLiteral("site/panel1/events"), QStringLiteral("--carry"), QStringLiteral("mqttDoor")});
+            QVERIFY(!foreign.waitFor(QStringLiteral("connected")).isNull());
+            foreign.command("send mqttDoor 5 foreign");
+            QVERIFY(!foreign.waitFor(QStringLiteral("sent")).isNull());
+        }
+        Peer own(site.port, {QStringLiteral("--user"), QStringLiteral("panel2:secret-two"), QStringLiteral("--prefix"), QStringLiteral("site/panel2/events"),
+                             QStringLiteral("--carry"), QStringLiteral("mqttDoor")});
+        QVERIFY(!own.waitFor(QStringLiteral("connected")).isNull());
+        own.command("send mqttDoor 1 own");
+        QVERIFY(QTest::qWaitFor([&] { return !doors.events.isEmpty(); }, 10000));
+        QTest::qWait(200);
+        QCOMPARE(doors.events.size(), 1);
+        QCOMPARE(doors.events.constFirst().findArgument(QStringLiteral("sender"))->getData().toString(), QStringLiteral("own"));
+
+        // A wrong password is refused by the broker, and said without it.
+        MqttBridge wrong(QStringList{QStringLiteral("mqttDoor")});
+        wrong.setBroker(QStringLiteral("127.0.0.1"), site.port);
+        wrong.setCredentials(QStringLiteral("panel1"), QStringLiteral("not-the-secret"));
+        QVERIFY(wrong.connectToBroker());
+        QVERIFY(QTest::qWaitFor([&] { return Messages::seen().join(QLatin1Char('\n')).contains(QLatin1String("did not take the bridge")); }, 10000));
+        QVERIFY(!wrong.isConnected());
+        for (const QString &text : Messages::seen()) {
+            QVERIFY2(!text.contains(QLatin1String("secret")), qPrintable(text));
+        }
+    }
+
+    // Two sites, each with its broker, bridged by mosquitto's own bridge:
+    // an event crosses from a panel on one to a panel on the other.
+    void twoBrokersBridged()
+    {
+        Broker siteA(dir.path(), QStringLiteral("siteA"));
+        Broker siteB(dir.path(), QStringLiteral("siteB"));
+        QVERIFY(siteA.start(QString()));
+        QVERIFY(siteB.start(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\nconnection siteA\naddress 127.0.0.1:%2\ntopic test/events/# both 0\n")
+                                .arg(siteB.port)
+                                .arg(siteA.port)));
+        Peer onB(siteB.port, {QStringLiteral("--print"), QStringLiteral("mqttAcross")});
+        QVERIFY(!onB.waitFor(QStringLiteral("connected")).isNull());
+        MqttBridge onA(QStringList{QStringLiteral("mqttAcross")});
+        onA.setBroker(QStringLiteral("127.0.0.1"), siteA.port);
+        onA.setTopicPrefix(QStringLiteral("test/events"));
+        QVERIFY(onA.connectToBroker());
+        QVERIFY(waitConnected(onA));
+        QString got;
+        // The brokers' bridge comes up in its own time.
+        QVERIFY(QTest::qWaitFor([&] {
+            deliver(typeOf("mqttAcross"), {CorvaneEventArg(QStringLiteral("from"), QStringLiteral("A"))});
+            got = onB.waitFor(QStringLiteral("got "), 300);
+            return !got.isNull();
+        }, 30000));
+        QCOMPARE(got, QStringLiteral("got mqttAcross from=A"));
+    }
+
+    // Events and passwords do not cross a network in the clear unless the
+    // application says so.
+    void plainTextToAnotherMachineRefused()
+    {
+        MqttBridge made(QStringList{QStringLiteral("mqttPlain")});
+        made.setBroker(QStringLiteral("192.0.2.1"), 1883);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not connecting to 192.0.2.1 without TLS")));
+        QVERIFY(!made.connectToBroker());
+        QVERIFY(!made.isConnected());
     }
 };
 
