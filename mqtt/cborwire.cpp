@@ -46,7 +46,7 @@ enum Kind {
     PointF = 18,
     Size = 19,
     SizeF = 20,
-    Rect = 21,
+    Rect = 21, // [left, top, right, bottom]
     RectF = 22,
     Line = 23,
     LineF = 24,
@@ -208,9 +208,11 @@ void writeValue(QCborStreamWriter &out, const QVariant &value)
         break;
     }
     case QMetaType::QRect: {
+        // By its corners, as QRect keeps it: a width would overflow for
+        // some rectangles.
         const QRect r = value.toRect();
         out.append(quint64(Rect));
-        writeInts(out, {r.x(), r.y(), r.width(), r.height()});
+        writeInts(out, {r.left(), r.top(), r.right(), r.bottom()});
         break;
     }
     case QMetaType::QRectF: {
@@ -635,7 +637,7 @@ bool Reader::value(int depth, int *values, QVariant *out)
         if (!ints(4, v, kind == Rect ? "a QRect" : "a QLine")) {
             return false;
         }
-        *out = kind == Rect ? QVariant(QRect(v[0], v[1], v[2], v[3])) : QVariant(QLine(v[0], v[1], v[2], v[3]));
+        *out = kind == Rect ? QVariant(QRect(QPoint(v[0], v[1]), QPoint(v[2], v[3]))) : QVariant(QLine(v[0], v[1], v[2], v[3]));
         break;
     }
     case RectF:

@@ -29,6 +29,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <climits>
 #include <csignal>
 #include <memory>
 
@@ -392,6 +393,8 @@ private Q_SLOTS:
             CorvaneEventArg(QStringLiteral("s"), QSize(3, 4)),         CorvaneEventArg(QStringLiteral("sf"), QSizeF(3.5, 4.5)),
             CorvaneEventArg(QStringLiteral("r"), QRect(1, 2, 3, 4)),   CorvaneEventArg(QStringLiteral("rf"), QRectF(1, 2, 3.5, 4.5)),
             CorvaneEventArg(QStringLiteral("l"), QLine(1, 2, 3, 4)),   CorvaneEventArg(QStringLiteral("lf"), QLineF(1, 2, 3.5, 4.5))};
+        // Its width does not fit an int: it crosses by its corners.
+        QTest::newRow("rectangle at int's edges") << one("r", QRect(QPoint(INT_MIN, INT_MIN), QPoint(INT_MAX, INT_MAX)));
         QTest::newRow("repeated and empty names, in order")
             << QList<CorvaneEventArg>{CorvaneEventArg(QStringLiteral("a"), 1), CorvaneEventArg(QString(), 2), CorvaneEventArg(QStringLiteral("a"), 3)};
     }
