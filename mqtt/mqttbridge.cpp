@@ -127,6 +127,7 @@ public:
                            Transport::defaultMintLimit);
         reconnectTimer.setSingleShot(true);
         connect(&reconnectTimer, &QTimer::timeout, this, &MqttBridgePrivate::reconnect);
+        connect(this, &MqttBridgePrivate::connectingFinished, this, &MqttBridgePrivate::connectingDone, Qt::QueuedConnection);
         housekeeping.setInterval(housekeepingMs);
         connect(&housekeeping, &QTimer::timeout, this, [this] {
             if (!connecting) {
@@ -188,6 +189,10 @@ public:
     static void onDisconnect(mosquitto *, void *self, int result, const mosquitto_property *);
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message, const mosquitto_property *);
     static void onPublish(mosquitto *, void *self, int, int reason, const mosquitto_property *);
+
+Q_SIGNALS:
+    // From the thread that opened the connection.
+    void connectingFinished(int id, int result, const QString &why);
 
 public Q_SLOTS:
     // Publishes and delivers what waits, as far as it may now.
@@ -346,7 +351,8 @@ void MqttBridgePrivate::beginConnecting(bool first)
         const int result = first ? mosquitto_connect_bind_v5(mosq, address.constData(), at, keepAliveSeconds, nullptr, properties) : mosquitto_reconnect(mosq);
         const QString why = result == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : QString::fromUtf8(mosquitto_strerror(result));
         mosquitto_property_free_all(&properties);
-        QMetaObject::invokeMethod(this, [this, id, result, why] { connectingDone(id, result, why); }, Qt::QueuedConnection);
+        // Queued to the bridge's thread.
+        Q_EMIT connectingFinished(id, result, why);
     });
 }
 
