@@ -256,7 +256,7 @@ void checkPayload(const QByteArray &payload)
             difference("taken past the limits");
         }
     }
-    if (values > Wire::maxValues || hasNul(message.event.name) || hasNul(message.origin)) {
+    if (values > Wire::maxValues || hasNul(message.event.name) || message.origin.contains('\0')) {
         difference("taken past the limits");
     }
     CborWire::Message again;
@@ -268,7 +268,7 @@ void checkPayload(const QByteArray &payload)
 void checkProgram(Bytes &in)
 {
     CborWire::Message message;
-    message.origin = in.text();
+    message.origin = in.text().toUtf8();
     message.hops = in.next();
     message.event.name = in.text();
     bool tooDeep = false;

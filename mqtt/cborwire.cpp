@@ -18,6 +18,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <iterator>
 #include <limits>
 
 namespace
@@ -240,6 +241,45 @@ void writeValue(QCborStreamWriter &out, const QVariant &value)
     out.endArray();
 }
 
+// Whether @p bytes are well-formed UTF-8 (RFC 3629): no overlong forms,
+// surrogates or code points past U+10FFFF.
+bool isUtf8(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const unsigned char *end = p + bytes.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80) {
+            continue;
+        }
+        int more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xbf;
+        if (c >= 0xc2 && c <= 0xdf) {
+            more = 1;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            more = 2;
+            low = c == 0xe0 ? 0xa0 : 0x80;
+            high = c == 0xed ? 0x9f : 0xbf;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            more = 3;
+            low = c == 0xf0 ? 0x90 : 0x80;
+            high = c == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        if (end - p < more || *p < low || *p > high) {
+            return false;
+        }
+        for (++p, --more; more > 0; ++p, --more) {
+            if (*p < 0x80 || *p > 0xbf) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Reads one CBOR item after another, each of an expected type, and keeps
 // the first reason for failing.
 class Reader
@@ -247,6 +287,7 @@ class Reader
 public:
     explicit Reader(const QByteArray &payload)
         : in(payload)
+        , length(payload.size())
     {
     }
 
@@ -364,7 +405,9 @@ public:
         return in.next();
     }
 
-    bool text(QString *out, const char *what)
+    // The bytes of a text string, its chunks put together, checked to be
+    // UTF-8: read raw, which is cheaper than Qt's decoding chunk by chunk.
+    bool utf8(QByteArray *out, const char *what)
     {
         if (!sound()) {
             return false;
@@ -373,16 +416,55 @@ public:
             return fail(QStringLiteral("%1 is not text").arg(QLatin1String(what)));
         }
         out->clear();
-        auto chunk = in.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            *out += chunk.data;
-            chunk = in.readString();
+        for (;;) {
+            // A chunk says its own length: no longer than the payload.
+            const qint64 size = in.currentStringChunkSize();
+            if (size > length - out->size()) {
+                return fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
+            }
+            const int at = int(out->size());
+            out->resize(at + int(std::max<qint64>(size, 0)));
+            const auto chunk = in.readStringChunk(out->data() + at, size);
+            if (chunk.status == QCborStreamReader::EndOfString) {
+                out->resize(at);
+                break;
+            }
+            if (chunk.status != QCborStreamReader::Ok) {
+                return sound() && fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
+            }
+            out->resize(at + int(chunk.data));
         }
+        return isUtf8(*out) || fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
+    }
+
+    bool text(QString *out, const char *what)
+    {
+        if (!utf8(&scratch, what)) {
+            return false;
+        }
+        // By its length: Qt 5 would stop a QByteArray's text at a NUL.
+        *out = QString::fromUtf8(scratch.constData(), int(scratch.size()));
         QString reason;
-        if (chunk.status == QCborStreamReader::Error) {
-            return sound() && fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
-        }
         return Wire::checkText(*out, &reason) || fail(reason);
+    }
+
+    // A name: the same few come again and again, and are made once.
+    bool name(QString *out, const char *what)
+    {
+        if (!utf8(&scratch, what)) {
+            return false;
+        }
+        Name &known = names[qHash(scratch) % std::size(names)];
+        if (known.bytes != scratch || known.text.isNull()) {
+            known = {scratch, QString::fromUtf8(scratch.constData(), int(scratch.size()))};
+            QString reason;
+            if (!Wire::checkText(known.text, &reason)) {
+                known = Name();
+                return fail(reason);
+            }
+        }
+        *out = known.text;
+        return true;
     }
 
     bool bytes(QByteArray *out)
@@ -443,8 +525,18 @@ public:
     bool value(int depth, int *values, QVariant *out);
 
     QCborStreamReader in;
+    const qint64 length;
     QString error;
+    QByteArray scratch;
+    struct Name {
+        QByteArray bytes;
+        QString text;
+    };
+    // Per thread, as the bridges that read are.
+    static thread_local Name names[32];
 };
+
+thread_local Reader::Name Reader::names[32];
 
 bool Reader::value(int depth, int *values, QVariant *out)
 {
@@ -567,7 +659,7 @@ bool Reader::value(int depth, int *values, QVariant *out)
         while (in.hasNext()) {
             QString key;
             QVariant member;
-            if (!text(&key, "a map's key") || !value(depth + 1, values, &member)) {
+            if (!name(&key, "a map's key") || !value(depth + 1, values, &member)) {
                 return false;
             }
             if (map.contains(key)) {
@@ -661,10 +753,11 @@ namespace CborWire
 QByteArray toCbor(const Message &message)
 {
     QByteArray payload;
+    payload.reserve(256);
     QCborStreamWriter out(&payload);
     out.startArray(5);
     out.append(quint64(version));
-    out.append(message.origin);
+    out.appendTextString(message.origin.constData(), message.origin.size());
     out.append(quint64(message.hops));
     out.append(message.event.name);
     out.startArray(quint64(message.event.arguments.size()));
@@ -690,13 +783,13 @@ bool fromCbor(const QByteArray &payload, Message *message, QString *error)
     if (ok && formVersion != version) {
         ok = reader.fail(QStringLiteral("the form's version %1 is not known (this one reads %2)").arg(formVersion).arg(version));
     }
-    ok = ok && reader.text(&read.origin, "the origin") && reader.integer(0, 255, &hops, "the hops")
-        && reader.text(&read.event.name, "the name");
+    ok = ok && reader.utf8(&read.origin, "the origin") && reader.integer(0, 255, &hops, "the hops")
+        && reader.name(&read.event.name, "the name");
     qint64 length = 0;
     ok = ok && reader.enterArray(&length, "the arguments");
     while (ok && reader.in.hasNext()) {
         Wire::Argument argument;
-        ok = reader.enterArrayOf(2, "an argument") && reader.text(&argument.name, "an argument's name")
+        ok = reader.enterArrayOf(2, "an argument") && reader.name(&argument.name, "an argument's name")
             && reader.value(1, &values, &argument.value) && reader.leave("an argument");
         read.event.arguments.append(argument);
     }

@@ -21,7 +21,8 @@ namespace CborWire
 constexpr int version = 1;
 
 struct Message {
-    QString origin;
+    // UTF-8 text: compared, never shown.
+    QByteArray origin;
     int hops = 0;
     Wire::Event event;
 };

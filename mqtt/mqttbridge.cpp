@@ -53,9 +53,9 @@ const QByteArray offline = QByteArrayLiteral("offline");
 
 // The process's name on the broker: what it published comes back with it,
 // and is dropped.
-const QString &processOrigin()
+const QByteArray &processOrigin()
 {
-    static const QString origin = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    static const QByteArray origin = QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
     return origin;
 }
 

@@ -321,7 +321,7 @@ private:
     }
 
     // Publishes @p payload to @p topic with mosquitto_pub, as an outside client.
-    bool publishRaw(const QString &topic, const QByteArray &payload, quint16 port = 0)
+    bool publishRaw(const QString &topic, const QByteArray &payload, quint16 port = 0, const QStringList &login = {})
     {
         QFile file(dir.filePath(QStringLiteral("payload")));
         if (!file.open(QIODevice::WriteOnly) || file.write(payload) != payload.size()) {
@@ -329,9 +329,24 @@ private:
         }
         file.close();
         return QProcess::execute(QStringLiteral(MOSQUITTO_PUB),
-                                 {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port ? port : broker->port),
-                                  QStringLiteral("-t"), topic, QStringLiteral("-f"), file.fileName()})
+                                 QStringList{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port ? port : broker->port),
+                                             QStringLiteral("-t"), topic, QStringLiteral("-f"), file.fileName()}
+                                     + login)
             == 0;
+    }
+
+    // Publishes a harmless event of @p name to @p topic until @p receiver
+    // has it: then the bridge's subscriptions are in place (the broker
+    // takes them in its own time). What the receiver got is cleared.
+    bool subscribed(const QString &topic, const char *name, Receiver &receiver, quint16 port = 0, const QStringList &login = {})
+    {
+        const QByteArray probe = message(name, argument(QStringLiteral("probe"), 0, [](QCborStreamWriter &out) { out.append(true); }), 1);
+        const bool got = QTest::qWaitFor([&] {
+            publishRaw(topic, probe, port, login);
+            return QTest::qWaitFor([&] { return !receiver.events.isEmpty(); }, 300);
+        }, 10000);
+        receiver.events.clear();
+        return got;
     }
 
 private Q_SLOTS:
@@ -437,8 +452,8 @@ private Q_SLOTS:
         QVERIFY(waitConnected(*made));
         Peer peer(broker->port, {QStringLiteral("--carry"), QStringLiteral("mqttSeq")});
         QVERIFY(!peer.waitFor(QStringLiteral("connected")).isNull());
-        QTest::qWait(200); // the test's subscription is in place by now
         Receiver received(typeOf("mqttSeq"));
+        QVERIFY(subscribed(QStringLiteral("test/events/mqttSeq"), "mqttSeq", received));
         peer.command("send mqttSeq 1000 peer");
         QVERIFY(QTest::qWaitFor([&] { return received.events.size() >= 1000; }, 20000));
         for (int seq = 0; seq < 1000; ++seq) {
@@ -500,6 +515,14 @@ private Q_SLOTS:
         QTest::newRow("a NUL in text") << topic
                                        << message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.append(QStringLiteral("a\0b")); }), 1)
                                        << "NUL";
+        QTest::newRow("text that is not UTF-8") << topic
+                                                << message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.appendTextString("a\xc3(", 3); }), 1)
+                                                << "not valid UTF-8";
+        // A text string that says it is 4 GiB long, in a short payload:
+        // refused before anything is made of that size.
+        QByteArray long_ = message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.append(QStringLiteral("abc")); }), 1);
+        long_.replace(QByteArray("\x63" "abc"), QByteArray("\x7a\xff\xff\xff\xff" "abc"));
+        QTest::newRow("a text longer than the payload") << topic << long_ << "cut off";
         QTest::newRow("too large") << topic << QByteArray(4097, 'x') << "larger than 4096 bytes";
         QTest::newRow("a name this process does not know") << QStringLiteral("test/events/mqttNotKnown") << message("mqttNotKnown", none, 0)
                                                            << "a name not known here";
@@ -516,8 +539,8 @@ private Q_SLOTS:
         made->setMaxPayloadSize(4096);
         QVERIFY(made->connectToBroker());
         QVERIFY(waitConnected(*made));
-        QTest::qWait(200);
         Receiver received(typeOf("mqttHostile"));
+        QVERIFY(subscribed(QStringLiteral("test/events/mqttHostile"), "mqttHostile", received));
         QSignalSpy refused(made.get(), &MqttBridge::eventRefused);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
         QVERIFY(publishRaw(topic, payload));
@@ -712,6 +735,8 @@ private Q_SLOTS:
         qunsetenv("CORVANEEVENT_MQTT_PASSWORD");
         QVERIFY(waitConnected(made));
         Receiver doors(typeOf("mqttDoor"));
+        QVERIFY(subscribed(QStringLiteral("site/panel2/events/mqttDoor"), "mqttDoor", doors, site.port,
+                           {QStringLiteral("-u"), QStringLiteral("panel2"), QStringLiteral("-P"), QStringLiteral("secret-two")}));
         {
             Peer foreign(site.port, {QStringLiteral("--user"), QStringLiteral("panel2:secret-two"), QStringLiteral("--prefix"),
                                      QStringLiteral("site/panel1/events"), QStringLiteral("--carry"), QStringLiteral("mqttDoor")});

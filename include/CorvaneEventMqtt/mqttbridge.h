@@ -93,11 +93,19 @@ public:
      * A bridge for the events of @p names, each entered in the name table
      * where it is new. A name that cannot be a topic level (empty, or with
      * "/", "+", "#" or a NUL) is left out with a warning. It connects once
-     * connectToBroker() is called.
+     * connectToBroker() is called; until then what it is sent waits.
+     * @param names the names of the events published and delivered
+     * @param options how arriving names are treated, and whether it receives
+     * @param parent the QObject parent
      */
     explicit MqttBridge(const QStringList &names, Options options = NoOptions, QObject *parent = nullptr);
 
-    /// A bridge for @p types; a type without a name is left out with a warning.
+    /**
+     * A bridge for @p types; a type without a name is left out with a warning.
+     * @param types the event types published and delivered
+     * @param options how arriving names are treated, and whether it receives
+     * @param parent the QObject parent
+     */
     explicit MqttBridge(const QList<QEvent::Type> &types, Options options = NoOptions, QObject *parent = nullptr);
 
     /// Says "offline" on the status topic, disconnects and unregisters.
@@ -110,99 +118,135 @@ public:
 
     /**
      * @name Settings
-     * Read by connectToBroker(); changed later, they count from the next
-     * connection on, except the per-name ones, which count at once.
+     * Read by connectToBroker(), and by each connection after it; the
+     * per-name ones count from the next event on.
      * @{
      */
-    /// The broker: "localhost" and 1883 unless set (8883 is TLS's usual port).
+    /**
+     * The broker to connect to.
+     * @param host its name or address: "localhost" unless set
+     * @param port its port: 1883 unless set (8883 is TLS's usual one)
+     */
     void setBroker(const QString &host, quint16 port);
+    /// @return the broker's host
     QString host() const;
+    /// @return the broker's port
     quint16 port() const;
     /**
-     * The client identifier; empty (the default) lets the broker choose
-     * one, and then the session cannot be persistent.
+     * @param clientId the client identifier; empty (the default) lets the
+     *        broker choose one, and then the session cannot be persistent
      */
     void setClientId(const QString &clientId);
     /**
-     * Whether the broker keeps the bridge's session while it is away
-     * (MQTT's clean session off), so that it gets the QoS 1 events it
-     * missed on its return; false by default. Needs a client identifier.
+     * @param persistent whether the broker keeps the bridge's session while
+     *        it is away (false by default), so that it gets the QoS 1 events
+     *        it missed on its return; needs a client identifier
      */
     void setPersistentSession(bool persistent);
-    /// The prefix published under: "<prefix>/<name>"; "corvane/events" by default.
+    /// @param prefix the prefix published under, "<prefix>/<name>": "corvane/events" by default
     void setTopicPrefix(const QString &prefix);
+    /// @return the prefix published under
     QString topicPrefix() const;
-    /// The prefixes subscribed under; the topic prefix alone by default.
+    /// @param prefixes the prefixes subscribed under, "+" levels allowed; the topic prefix alone by default
     void setSubscriptionPrefixes(const QStringList &prefixes);
+    /// @return the prefixes subscribed under
     QStringList subscriptionPrefixes() const;
     /**
-     * A topic on which the bridge keeps "online" (retained) while it is
-     * connected, and which the broker sets to "offline" when the
-     * connection is lost (its Last Will) or the bridge goes. Empty, the
-     * default, for none.
+     * @param topic a topic on which the bridge keeps "online" (retained)
+     *        while it is connected, and which the broker sets to "offline"
+     *        when the connection is lost (its Last Will) or the bridge goes;
+     *        empty, the default, for none
      */
     void setStatusTopic(const QString &topic);
+    /// @return the status topic, or an empty string
     QString statusTopic() const;
-    /// Publishes and subscribes to @p name with quality of service 0 (the default), 1 or 2.
+    /**
+     * @param name an event name
+     * @param qos the quality of service it is published and subscribed
+     *        with: 0 (the default), 1 or 2
+     */
     void setQualityOfService(const QString &name, int qos);
+    /**
+     * @param name an event name
+     * @return its quality of service
+     */
     int qualityOfService(const QString &name) const;
-    /// Whether the broker keeps the last event of @p name for those that subscribe later; false by default.
+    /**
+     * @param name an event name
+     * @param retained whether the broker keeps its last event for those
+     *        that subscribe later; false by default
+     */
     void setRetained(const QString &name, bool retained);
+    /**
+     * @param name an event name
+     * @return whether its events are retained
+     */
     bool isRetained(const QString &name) const;
     /**
-     * How long, in seconds, the broker keeps an event of @p name for a
-     * subscriber that is away (MQTT 5's message expiry); 0, the default,
-     * for as long as the broker keeps it. MQTT 3.1.1 has none.
+     * @param name an event name
+     * @param seconds how long the broker keeps its events for a subscriber
+     *        that is away (MQTT 5's message expiry); 0, the default, for as
+     *        long as the broker keeps them. MQTT 3.1.1 has none.
      */
     void setMessageExpiry(const QString &name, quint32 seconds);
-    /// Speaks MQTT 5 (5, the default) or 3.1.1 (4).
+    /// @param version 5 (the default) for MQTT 5, 4 for MQTT 3.1.1
     void setProtocolVersion(int version);
     /**
      * The user name and password given to the broker. Unset, they are read
      * from the environment variables CORVANEEVENT_MQTT_USERNAME and
      * CORVANEEVENT_MQTT_PASSWORD, or from the file that
-     * CORVANEEVENT_MQTT_CREDENTIALS names (its first line the user name,
-     * its second the password). Never logged.
+     * CORVANEEVENT_MQTT_CREDENTIALS names. Never logged.
+     * @param userName the user name
+     * @param password the password
      */
     void setCredentials(const QString &userName, const QString &password);
     /**
-     * Reads the user name and the password from @p path, the first two
-     * lines of the file. @return false, with a warning, where it cannot be read
+     * Reads the user name and the password from a file.
+     * @param path the file: its first line the user name, its second the password
+     * @return false, with a warning, where it cannot be read
      */
     bool setCredentialsFile(const QString &path);
     /**
-     * Connects with TLS, checking the broker against the certificates in
-     * @p caFile, and shows the client certificate @p certFile with its key
-     * @p keyFile where they are given.
+     * Connects with TLS.
+     * @param caFile the certificates the broker's must be signed by
+     * @param certFile the client certificate to show, if any
+     * @param keyFile its key
      */
     void setTls(const QString &caFile, const QString &certFile = QString(), const QString &keyFile = QString());
     /**
-     * Whether a connection without TLS to a broker on another machine is
-     * allowed; false by default, so that events and passwords do not cross
-     * a network in the clear unless the application says so.
+     * @param allowed whether a connection without TLS to a broker on another
+     *        machine is allowed; false by default, so that events and
+     *        passwords do not cross a network in the clear unless the
+     *        application says so
      */
     void setPlainTextAllowed(bool allowed);
     /**
-     * How many events, and how many bytes of payload, wait while the
-     * bridge is not connected: 10,000 and 16 MiB by default. What does not
-     * fit is refused.
+     * What may wait while the bridge is not connected; what does not fit is refused.
+     * @param events how many events: 10,000 by default
+     * @param bytes how many bytes of payload: 16 MiB by default
      */
     void setOutgoingLimits(int events, qint64 bytes);
-    /// The largest payload received; 1 MiB by default. A larger one is refused.
+    /// @param bytes the largest payload received; 1 MiB by default, a larger one is refused
     void setMaxPayloadSize(int bytes);
+    /// @return the largest payload received
     int maxPayloadSize() const;
-    /// The first and the longest wait before reconnecting; 500 ms and 30 s by default.
+    /**
+     * @param firstMs the first wait before reconnecting: 500 ms by default
+     * @param longestMs the longest, which the wait doubles up to: 30 s by default
+     */
     void setReconnectDelays(int firstMs, int longestMs);
-    /// How many names the bridge may enter for arriving events; 32 by default.
+    /// @param limit how many names the bridge may enter for arriving events: 32 by default
     void setMintLimit(int limit);
+    /// @return how many names the bridge may enter for arriving events
     int mintLimit() const;
     /// @}
 
     /**
      * Connects to the broker, without waiting: connectedChanged(true)
-     * follows once it has taken the bridge. @return false, with a warning,
-     * where the settings forbid it (plain text to another machine, TLS files
-     * that cannot be read) or libmosquitto refuses them
+     * follows once it has taken the bridge, and the bridge reconnects
+     * after a loss until disconnectFromBroker().
+     * @return false, with a warning, where the settings forbid it (plain
+     * text to another machine, TLS files that cannot be used)
      */
     bool connectToBroker();
     /// Says "offline" on the status topic and disconnects; no reconnecting follows.
@@ -212,30 +256,38 @@ public:
     bool isConnected() const;
     /// @return how many events the bridge has published
     quint64 sentCount() const;
-    /// @return how many arriving events the bridge has delivered in this process
-    quint64 deliveredCount() const;
-    /// @return how many events it has refused, either way (see eventRefused())
-    quint64 refusedCount() const;
     /**
-     * @return how many events the broker has acknowledged (quality of
-     * service 1 and 2), or the bridge has written to it (0)
+     * @return how many messages the broker has acknowledged (quality of
+     * service 1 and 2), or the bridge has written to it (0), status
+     * messages included
      */
     quint64 acknowledgedCount() const;
     /// @return how many events wait to be published
     int queuedCount() const;
+    /// @return how many arriving events the bridge has delivered in this process
+    quint64 deliveredCount() const;
+    /// @return how many events it has refused, either way (see eventRefused())
+    quint64 refusedCount() const;
     /// @return how many names the bridge has entered for arriving events
     int mintedCount() const;
 
 Q_SIGNALS:
-    /// The broker took the bridge (true), or the connection was lost or closed (false).
+    /// @param connected whether the broker took the bridge (true), or the connection was lost or closed (false)
     void connectedChanged(bool connected);
     /**
-     * An event was not published (Outgoing) or an arriving one not
-     * delivered (Incoming); @p name may be empty, @p reason says why.
+     * An event was not published, or an arriving one not delivered.
+     * @param direction Outgoing or Incoming
+     * @param name the event's name; may be empty
+     * @param reason why
      */
     void eventRefused(MqttBridge::Direction direction, const QString &name, const QString &reason);
 
 protected:
+    /**
+     * Publishes the events of the carried types; an event a bridge is
+     * delivering is not published again.
+     * @param event the event received
+     */
     void customEvent(QEvent *event) override;
 
 private:
