@@ -7,10 +7,12 @@
 // first byte is even is a payload as a broker would hand it over: where the
 // decoder takes it, it must be one whole CBOR item as Qt's own parser reads
 // it, keep to the wire's limits, and come back the same through the
-// encoder. An odd first byte makes the rest a program that builds a message
+// encoder; and what Qt's parser reads, written again by Qt with definite
+// lengths, must be taken and read alike where it is taken. An odd first byte makes the rest a program that builds a message
 // of every kind of value, nested: the encoder's payload must decode to
 // exactly that message where it keeps to the limits, and be refused where
-// it nests too deep. Aborts on the first difference.
+// it nests too deep, and be one whole CBOR item to Qt's own parser. Aborts
+// on the first difference.
 
 #include "cborwire_p.h"
 
@@ -239,7 +241,18 @@ void checkPayload(const QByteArray &payload)
 {
     CborWire::Message message;
     QString error;
-    if (!CborWire::fromCbor(payload, &message, &error)) {
+    // Qt's own parser, and its writer with definite lengths and whole
+    // strings: where the decoder takes that form, it takes this one alike.
+    QCborParserError qtParsed;
+    QCborValue tree = QCborValue::fromCbor(payload, &qtParsed);
+    CborWire::Message canonical;
+    const bool canonicalTaken = qtParsed.error == QCborError::NoError && qtParsed.offset == payload.size()
+        && CborWire::fromCbor(tree.toCbor(), &canonical, &error);
+    const bool taken = CborWire::fromCbor(payload, &message, &error);
+    if (canonicalTaken && (!taken || !same(message, canonical))) {
+        difference("refused, or read otherwise, in one of CBOR's forms of what is taken in another");
+    }
+    if (!taken) {
         if (error.isEmpty() || !message.event.name.isEmpty() || !message.event.arguments.isEmpty()) {
             difference("a refusal without a reason, or with something read");
         }
@@ -278,9 +291,15 @@ void checkProgram(Bytes &in)
         tooDeep = tooDeep || depthOf(value, &values) > Wire::maxDepth;
         message.event.arguments.append({in.text(), value});
     }
+    const QByteArray payload = CborWire::toCbor(message);
+    QCborParserError parsed;
+    QCborValue::fromCbor(payload, &parsed);
+    if (parsed.error != QCborError::NoError || parsed.offset != payload.size()) {
+        difference("the encoder's payload is not one whole CBOR item to Qt's parser");
+    }
     CborWire::Message decoded;
     QString error;
-    const bool taken = CborWire::fromCbor(CborWire::toCbor(message), &decoded, &error);
+    const bool taken = CborWire::fromCbor(payload, &decoded, &error);
     if (taken == tooDeep) {
         difference(tooDeep ? "a message nested too deep taken" : "a message the encoder made refused");
     }

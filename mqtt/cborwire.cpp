@@ -5,8 +5,7 @@
 
 #include "cborwire_p.h"
 
-#include <QCborStreamReader>
-#include <QCborStreamWriter>
+#include <QVarLengthArray>
 #include <QDate>
 #include <QDateTime>
 #include <QLine>
@@ -18,6 +17,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -55,7 +55,96 @@ enum Kind {
 
 constexpr qint64 noTime = -1;
 
-void writeInts(QCborStreamWriter &out, std::initializer_list<qint64> values)
+// Writes CBOR items straight into a QByteArray, each with the shortest
+// head for its length, as QCborStreamWriter does, without a QIODevice
+// between: every message is written whole, with definite lengths.
+class Writer
+{
+public:
+    explicit Writer(QByteArray *out)
+        : bytes(out)
+    {
+    }
+    void startArray(quint64 length)
+    {
+        head(4, length);
+    }
+    void endArray()
+    {
+    }
+    void startMap(quint64 length)
+    {
+        head(5, length);
+    }
+    void endMap()
+    {
+    }
+    void append(quint64 value)
+    {
+        head(0, value);
+    }
+    void append(qint64 value)
+    {
+        value >= 0 ? head(0, quint64(value)) : head(1, quint64(-1 - value));
+    }
+    void append(bool value)
+    {
+        bytes->append(char(value ? 0xf5 : 0xf4));
+    }
+    void append(double value)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        bytes->append(char(0xfb));
+        big(bits, 8);
+    }
+    void append(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        appendTextString(utf8.constData(), utf8.size());
+    }
+    void append(const QByteArray &data)
+    {
+        head(2, quint64(data.size()));
+        bytes->append(data);
+    }
+    void appendTextString(const char *utf8, qint64 length)
+    {
+        head(3, quint64(length));
+        bytes->append(utf8, int(length));
+    }
+
+private:
+    void head(int major, quint64 value)
+    {
+        const char type = char(major << 5);
+        if (value < 24) {
+            bytes->append(char(type | char(value)));
+        } else if (value <= 0xff) {
+            bytes->append(char(type | 24));
+            big(value, 1);
+        } else if (value <= 0xffff) {
+            bytes->append(char(type | 25));
+            big(value, 2);
+        } else if (value <= 0xffffffffu) {
+            bytes->append(char(type | 26));
+            big(value, 4);
+        } else {
+            bytes->append(char(type | 27));
+            big(value, 8);
+        }
+    }
+    void big(quint64 value, int size)
+    {
+        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
+            bytes->append(char((value >> shift) & 0xff));
+        }
+    }
+
+    QByteArray *const bytes;
+};
+
+void writeInts(Writer &out, std::initializer_list<qint64> values)
 {
     out.startArray(quint64(values.size()));
     for (qint64 value : values) {
@@ -64,7 +153,7 @@ void writeInts(QCborStreamWriter &out, std::initializer_list<qint64> values)
     out.endArray();
 }
 
-void writeDoubles(QCborStreamWriter &out, std::initializer_list<double> values)
+void writeDoubles(Writer &out, std::initializer_list<double> values)
 {
     out.startArray(quint64(values.size()));
     for (double value : values) {
@@ -87,7 +176,7 @@ bool isUtc(const QDateTime &dateTime)
 #endif
 }
 
-void writeValue(QCborStreamWriter &out, const QVariant &value)
+void writeValue(Writer &out, const QVariant &value)
 {
     out.startArray(2);
     switch (value.userType()) {
@@ -280,6 +369,201 @@ bool isUtf8(const QByteArray &bytes)
     return true;
 }
 
+// Reads CBOR items one after another straight from the payload's bytes,
+// with the few calls of QCborStreamReader that the Reader below needs, and
+// none of its I/O: lists and maps of definite or indefinite length, and
+// strings whole, chunks joined. Anything malformed or cut off sets error.
+class Cursor
+{
+public:
+    explicit Cursor(const QByteArray &bytes)
+        : begin(reinterpret_cast<const unsigned char *>(bytes.constData()))
+        , end(begin + bytes.size())
+        , p(begin)
+    {
+        parseHead();
+    }
+
+    QString error; // empty while the bytes read are sound
+
+    bool isArray() const { return at(4); }
+    bool isMap() const { return at(5); }
+    bool isUnsignedInteger() const { return at(0); }
+    bool isNegativeInteger() const { return at(1); }
+    bool isByteArray() const { return at(2); }
+    bool isString() const { return at(3); }
+    bool isBool() const { return at(7) && (info == 20 || info == 21); }
+    bool isDouble() const { return at(7) && info == 27; }
+    bool isLengthKnown() const { return !indefinite; }
+    quint64 length() const { return argument; }
+    // An unsigned integer, or n of a negative one, -1 - n.
+    quint64 toArgument() const { return argument; }
+    bool toBool() const { return info == 21; }
+    double toDouble() const
+    {
+        double d;
+        std::memcpy(&d, &argument, sizeof d);
+        return d;
+    }
+    qint64 offset() const { return p - begin; }
+
+    // Past an integer, a bool or a double.
+    bool next()
+    {
+        p = body;
+        consumed();
+        return parseHead();
+    }
+
+    bool enterContainer()
+    {
+        const quint64 items = major == 5 ? argument * 2 : argument;
+        // Each item takes a byte at least.
+        if (!indefinite && (argument > quint64(end - body) || items > quint64(end - body))) {
+            return malformed("a list or map longer than the payload");
+        }
+        stack.append(indefinite ? -1 : qint64(items));
+        p = body;
+        return parseHead();
+    }
+
+    bool hasNext() const
+    {
+        if (stack.isEmpty() || !error.isEmpty()) {
+            return false;
+        }
+        return stack.last() > 0 || (stack.last() < 0 && !isBreak());
+    }
+
+    bool leaveContainer()
+    {
+        if (stack.isEmpty() || hasNext()) {
+            return malformed("a list or map left before its end");
+        }
+        if (stack.last() < 0) {
+            if (!isBreak()) {
+                return malformed("a list or map cut off");
+            }
+            p = body; // past the break
+        }
+        stack.removeLast();
+        consumed();
+        return parseHead();
+    }
+
+    // The whole string at the cursor, its chunks joined, into *out; at
+    // most @p limit bytes.
+    bool readString(QByteArray *out, qint64 limit)
+    {
+        out->clear();
+        const int type = major;
+        if (!indefinite) {
+            if (!take(out, body, argument, limit)) {
+                return false;
+            }
+            p = body + argument;
+        } else {
+            p = body;
+            for (;;) {
+                if (!parseHead() || major < 0) {
+                    return malformed("a string cut off");
+                }
+                if (isBreak()) {
+                    p = body;
+                    break;
+                }
+                if (major != type || indefinite) {
+                    return malformed("a string of chunks of another type");
+                }
+                if (!take(out, body, argument, limit)) {
+                    return false;
+                }
+                p = body + argument;
+            }
+        }
+        consumed();
+        return parseHead();
+    }
+
+private:
+    bool at(int type) const { return error.isEmpty() && major == type; }
+    bool isBreak() const { return major == 7 && info == 31; }
+
+    bool malformed(const char *what)
+    {
+        if (error.isEmpty()) {
+            error = QString::fromLatin1(what);
+        }
+        major = -1;
+        return false;
+    }
+
+    bool take(QByteArray *out, const unsigned char *from, quint64 size, qint64 limit)
+    {
+        if (size > quint64(end - from)) {
+            return malformed("a string cut off");
+        }
+        if (qint64(size) > limit - out->size()) {
+            return malformed("a string longer than it may be");
+        }
+        out->append(reinterpret_cast<const char *>(from), int(size));
+        return true;
+    }
+
+    // One item of the list or map it is in is done.
+    void consumed()
+    {
+        if (!stack.isEmpty() && stack.last() > 0) {
+            --stack.last();
+        }
+    }
+
+    // Reads the head of the item at p: its major type, and its argument
+    // or length; body is where what follows it starts.
+    bool parseHead()
+    {
+        major = -1;
+        if (!error.isEmpty() || p == end) {
+            return error.isEmpty();
+        }
+        const unsigned char initial = *p;
+        info = initial & 0x1f;
+        indefinite = false;
+        argument = 0;
+        body = p + 1;
+        if (info < 24) {
+            argument = info;
+        } else if (info <= 27) {
+            const int size = 1 << (info - 24);
+            if (end - body < size) {
+                return malformed("an item cut off");
+            }
+            for (int i = 0; i < size; ++i) {
+                argument = argument << 8 | body[i];
+            }
+            body += size;
+        } else if (info == 31 && (initial >> 5 == 2 || initial >> 5 == 3 || initial >> 5 == 4 || initial >> 5 == 5 || initial >> 5 == 7)) {
+            indefinite = initial >> 5 != 7;
+        } else {
+            return malformed("an item of a form CBOR does not have");
+        }
+        major = initial >> 5;
+        return true;
+    }
+
+    const unsigned char *const begin;
+    const unsigned char *const end;
+    const unsigned char *p;
+    const unsigned char *body = nullptr;
+    int major = -1;
+    int info = 0;
+    bool indefinite = false;
+    quint64 argument = 0;
+    // The lists and maps entered: the items left in each, -1 where the
+    // length is not given.
+    QVarLengthArray<qint64, 40> stack;
+};
+
 // Reads one CBOR item after another, each of an expected type, and keeps
 // the first reason for failing.
 class Reader
@@ -299,11 +583,11 @@ public:
         return false;
     }
 
-    // Fails on what the stream reader found wrong (cut off, not CBOR).
+    // Fails on what the cursor found wrong (cut off, not CBOR).
     bool sound()
     {
-        if (in.lastError() != QCborError::NoError) {
-            return fail(QStringLiteral("not the CBOR it should be: ") + in.lastError().toString());
+        if (!in.error.isEmpty()) {
+            return fail(QStringLiteral("not the CBOR it should be: ") + in.error);
         }
         return true;
     }
@@ -341,7 +625,7 @@ public:
         if (in.hasNext()) {
             return fail(QStringLiteral("%1 holds more than it should").arg(QLatin1String(what)));
         }
-        return in.leaveContainer() || sound();
+        return in.leaveContainer() || sound() || fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
     }
 
     bool integer(qint64 low, qint64 high, qint64 *out, const char *what)
@@ -351,12 +635,12 @@ public:
         }
         bool inRange = false;
         if (in.isUnsignedInteger()) {
-            const quint64 value = in.toUnsignedInteger();
+            const quint64 value = in.toArgument();
             inRange = value <= quint64(std::numeric_limits<qint64>::max()) && qint64(value) >= low && qint64(value) <= high;
             *out = qint64(value);
         } else if (in.isNegativeInteger()) {
             // -1 - n, for n up to 2^64 - 1.
-            const quint64 n = quint64(in.toNegativeInteger()) - 1;
+            const quint64 n = in.toArgument();
             inRange = n <= quint64(std::numeric_limits<qint64>::max()) && -1 - qint64(n) >= low;
             *out = -1 - qint64(n);
             inRange = inRange && *out <= high;
@@ -377,7 +661,7 @@ public:
         if (!in.isUnsignedInteger()) {
             return fail(QStringLiteral("a qulonglong is not an unsigned integer"));
         }
-        *out = in.toUnsignedInteger();
+        *out = in.toArgument();
         return in.next();
     }
 
@@ -415,24 +699,8 @@ public:
         if (!in.isString()) {
             return fail(QStringLiteral("%1 is not text").arg(QLatin1String(what)));
         }
-        out->clear();
-        for (;;) {
-            // A chunk says its own length: no longer than the payload.
-            const qint64 size = in.currentStringChunkSize();
-            if (size > length - out->size()) {
-                return fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
-            }
-            const int at = int(out->size());
-            out->resize(at + int(std::max<qint64>(size, 0)));
-            const auto chunk = in.readStringChunk(out->data() + at, size);
-            if (chunk.status == QCborStreamReader::EndOfString) {
-                out->resize(at);
-                break;
-            }
-            if (chunk.status != QCborStreamReader::Ok) {
-                return sound() && fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
-            }
-            out->resize(at + int(chunk.data));
+        if (!in.readString(out, length)) {
+            return sound() && fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
         }
         return isUtf8(*out) || fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
     }
@@ -475,13 +743,7 @@ public:
         if (!in.isByteArray()) {
             return fail(QStringLiteral("a QByteArray is not a byte string"));
         }
-        out->clear();
-        auto chunk = in.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            *out += chunk.data;
-            chunk = in.readByteArray();
-        }
-        return chunk.status == QCborStreamReader::EndOfString || sound();
+        return in.readString(out, length) || sound();
     }
 
     bool ints(int count, int *out, const char *what)
@@ -524,7 +786,7 @@ public:
 
     bool value(int depth, int *values, QVariant *out);
 
-    QCborStreamReader in;
+    Cursor in;
     const qint64 length;
     QString error;
     QByteArray scratch;
@@ -754,7 +1016,7 @@ QByteArray toCbor(const Message &message)
 {
     QByteArray payload;
     payload.reserve(256);
-    QCborStreamWriter out(&payload);
+    Writer out(&payload);
     out.startArray(5);
     out.append(quint64(version));
     out.appendTextString(message.origin.constData(), message.origin.size());
@@ -783,7 +1045,9 @@ bool fromCbor(const QByteArray &payload, Message *message, QString *error)
     if (ok && formVersion != version) {
         ok = reader.fail(QStringLiteral("the form's version %1 is not known (this one reads %2)").arg(formVersion).arg(version));
     }
-    ok = ok && reader.utf8(&read.origin, "the origin") && reader.integer(0, 255, &hops, "the hops")
+    ok = ok && reader.utf8(&read.origin, "the origin")
+        && (!read.origin.contains('\0') || reader.fail(QStringLiteral("the origin: text with a NUL character cannot cross")))
+        && reader.integer(0, 255, &hops, "the hops")
         && reader.name(&read.event.name, "the name");
     qint64 length = 0;
     ok = ok && reader.enterArray(&length, "the arguments");
@@ -794,10 +1058,8 @@ bool fromCbor(const QByteArray &payload, Message *message, QString *error)
         read.event.arguments.append(argument);
     }
     ok = ok && reader.leave("the arguments") && reader.leave("the message");
-    if (ok && reader.in.currentOffset() != payload.size()) {
+    if (ok && reader.in.offset() != payload.size()) {
         ok = reader.fail(QStringLiteral("something follows the message"));
-    } else if (ok && reader.in.lastError() != QCborError::EndOfFile) {
-        ok = reader.sound();
     }
     if (!ok) {
         *error = reader.error.isEmpty() ? QStringLiteral("not the CBOR it should be") : reader.error;

@@ -189,6 +189,7 @@ public:
     static void onDisconnect(mosquitto *, void *self, int result, const mosquitto_property *);
     static void onMessage(mosquitto *, void *self, const mosquitto_message *message, const mosquitto_property *);
     static void onPublish(mosquitto *, void *self, int, int reason, const mosquitto_property *);
+    static void onSubscribe(mosquitto *, void *self, int, int, const int *, const mosquitto_property *);
 
 Q_SIGNALS:
     // From the thread that opened the connection.
@@ -241,6 +242,8 @@ public:
 
     bool joined = false;
     bool clean = true;
+    // Subscriptions of this connection the broker has not answered yet.
+    int subscriptionsPending = 0;
     bool connecting = false;
     int attempt = 0;
     std::thread connector;
@@ -282,10 +285,13 @@ bool MqttBridgePrivate::start()
         return false;
     }
     mosquitto_int_option(mosq, MOSQ_OPT_PROTOCOL_VERSION, protocol);
+    // Events are small, and an alarm should not wait for the next one.
+    mosquitto_int_option(mosq, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_v5_callback_set(mosq, onConnect);
     mosquitto_disconnect_v5_callback_set(mosq, onDisconnect);
     mosquitto_message_v5_callback_set(mosq, onMessage);
     mosquitto_publish_v5_callback_set(mosq, onPublish);
+    mosquitto_subscribe_v5_callback_set(mosq, onSubscribe);
 
     if (!credentialsSet) {
         if (qEnvironmentVariableIsSet("CORVANEEVENT_MQTT_USERNAME")) {
@@ -530,8 +536,17 @@ void MqttBridgePrivate::onPublish(mosquitto *, void *self, int, int reason, cons
     }
 }
 
+void MqttBridgePrivate::onSubscribe(mosquitto *, void *self, int, int, const int *, const mosquitto_property *)
+{
+    auto *d = static_cast<MqttBridgePrivate *>(self);
+    if (d->subscriptionsPending > 0 && --d->subscriptionsPending == 0) {
+        Q_EMIT d->q->subscribed();
+    }
+}
+
 void MqttBridgePrivate::subscribe()
 {
+    subscriptionsPending = 0;
     if (options.testFlag(MqttBridge::SendOnly)) {
         return;
     }
@@ -547,10 +562,15 @@ void MqttBridgePrivate::subscribe()
             const QString topic = subscribed + QLatin1Char('/') + level;
             const int qos = level == QLatin1String("+") ? anyQos : perName.value(level).qos;
             const int result = mosquitto_subscribe_v5(mosq, nullptr, topic.toUtf8().constData(), qos, subscriptionOptions, nullptr);
-            if (result != MOSQ_ERR_SUCCESS) {
+            if (result == MOSQ_ERR_SUCCESS) {
+                ++subscriptionsPending;
+            } else {
                 qCWarning(lcMqtt, "MqttBridge: cannot subscribe to \"%s\": %s", qUtf8Printable(topic), qUtf8Printable(statusOf(result)));
             }
         }
+    }
+    if (subscriptionsPending == 0) {
+        Q_EMIT q->subscribed(); // nothing to wait for
     }
 }
 
@@ -876,6 +896,11 @@ void MqttBridge::disconnectFromBroker()
 bool MqttBridge::isConnected() const
 {
     return d->connected;
+}
+
+bool MqttBridge::isSubscribed() const
+{
+    return d->connected && d->subscriptionsPending == 0 && !d->options.testFlag(SendOnly);
 }
 
 quint64 MqttBridge::sentCount() const

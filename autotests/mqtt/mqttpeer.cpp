@@ -16,7 +16,7 @@
 //   carries FROM, NAME and the names given.
 // Commands: "send NAME COUNT TAG" sends COUNT NAME events with the
 //   arguments "sender" = TAG and "seq" = 0, 1, ...; "quit".
-// Answers: "connected", "sent COUNT", "received N in order" or "received N
+// Answers: "connected" (once subscribed), "sent COUNT", "received N in order" or "received N
 //   out of order", "got NAME a=1 b=text", "disconnected".
 
 #include <CorvaneEvent>
@@ -176,9 +176,14 @@ int main(int argc, char **argv)
     if (!user.isEmpty()) {
         bridge.setCredentials(user.section(QLatin1Char(':'), 0, 0), user.section(QLatin1Char(':'), 1));
     }
+    // Connected, for a peer that carries anything, once its subscriptions
+    // are in place.
     QObject::connect(&bridge, &MqttBridge::connectedChanged, &app, [](bool connected) {
-        say(connected ? "connected" : "disconnected");
+        if (!connected) {
+            say("disconnected");
+        }
     });
+    QObject::connect(&bridge, &MqttBridge::subscribed, &app, [] { say("connected"); });
     if (!bridge.connectToBroker()) {
         return 1;
     }

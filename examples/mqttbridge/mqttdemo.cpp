@@ -10,8 +10,9 @@
 // broker first, on this machine:
 //   mosquitto -p 1883 &
 //   ./mqttdemo [--port PORT]
-// The alarm is retained and of quality of service 1: a panel that starts
-// later still gets the last alarm.
+// Both events are retained and of quality of service 1: a panel that
+// subscribes later, even a moment after the service sent them, still gets
+// the last of each.
 
 #include <CorvaneEvent>
 #include <CorvaneEventMqtt/MqttBridge>
@@ -55,8 +56,10 @@ void configure(MqttBridge &bridge, quint16 port, const QString &panel)
     bridge.setTopicPrefix(QStringLiteral("demo/") + panel + QStringLiteral("/events"));
     bridge.setSubscriptionPrefixes({QStringLiteral("demo/+/events")});
     bridge.setStatusTopic(QStringLiteral("demo/") + panel + QStringLiteral("/status"));
-    bridge.setQualityOfService(QStringLiteral("alarmEvent"), 1);
-    bridge.setRetained(QStringLiteral("alarmEvent"), true);
+    for (const QString &name : {QStringLiteral("alarmEvent"), QStringLiteral("doorOpened")}) {
+        bridge.setQualityOfService(name, 1);
+        bridge.setRetained(name, true);
+    }
 }
 
 int panel(quint16 port)
@@ -70,11 +73,8 @@ int panel(quint16 port)
     // A bridge delivers the types it carries, and no others.
     MqttBridge bridge(QList<QEvent::Type>{CorvaneEvent::alarmEvent, doorOpened});
     configure(bridge, port, QStringLiteral("panel"));
-    QObject::connect(&bridge, &MqttBridge::connectedChanged, [](bool connected) {
-        if (connected) {
-            out << "ready" << Qt::endl;
-        }
-    });
+    // Ready once the broker has its subscriptions.
+    QObject::connect(&bridge, &MqttBridge::subscribed, [] { out << "ready" << Qt::endl; });
     if (!bridge.connectToBroker()) {
         return 1;
     }

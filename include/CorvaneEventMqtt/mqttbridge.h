@@ -254,6 +254,12 @@ public:
 
     /// @return whether the broker has taken the bridge and the connection holds
     bool isConnected() const;
+    /**
+     * @return whether the broker has answered every subscription of this
+     * connection: from then on what others publish reaches the bridge
+     * (false for a SendOnly bridge)
+     */
+    bool isSubscribed() const;
     /// @return how many events the bridge has published
     quint64 sentCount() const;
     /**
@@ -274,6 +280,8 @@ public:
 Q_SIGNALS:
     /// @param connected whether the broker took the bridge (true), or the connection was lost or closed (false)
     void connectedChanged(bool connected);
+    /// The broker has answered every subscription of the connection; see isSubscribed().
+    void subscribed();
     /**
      * An event was not published, or an arriving one not delivered.
      * @param direction Outgoing or Incoming
