@@ -455,7 +455,8 @@ public:
     // most @p limit bytes.
     bool readString(QByteArray *out, qint64 limit)
     {
-        out->clear();
+        // Emptied, and its room kept where it has some reserved.
+        out->resize(0);
         const int type = major;
         if (!indefinite) {
             if (!take(out, body, argument, limit)) {
@@ -573,6 +574,7 @@ public:
         : in(payload)
         , length(payload.size())
     {
+        scratch.reserve(64);
     }
 
     bool fail(const QString &reason)
@@ -716,13 +718,14 @@ public:
         return Wire::checkText(*out, &reason) || fail(reason);
     }
 
-    // A name: the same few come again and again, and are made once.
+    // A name: the same come again and again, in the same places of one
+    // message after another, and are made once.
     bool name(QString *out, const char *what)
     {
         if (!utf8(&scratch, what)) {
             return false;
         }
-        Name &known = names[qHash(scratch) % std::size(names)];
+        Name &known = names[nameIndex++ % std::size(names)];
         if (known.bytes != scratch || known.text.isNull()) {
             known = {scratch, QString::fromUtf8(scratch.constData(), int(scratch.size()))};
             QString reason;
@@ -790,6 +793,7 @@ public:
     const qint64 length;
     QString error;
     QByteArray scratch;
+    unsigned nameIndex = 0;
     struct Name {
         QByteArray bytes;
         QString text;
