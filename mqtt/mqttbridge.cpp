@@ -539,7 +539,11 @@ void MqttBridgePrivate::onPublish(mosquitto *, void *self, int, int reason, cons
 void MqttBridgePrivate::onSubscribe(mosquitto *, void *self, int, int, const int *, const mosquitto_property *)
 {
     auto *d = static_cast<MqttBridgePrivate *>(self);
-    if (d->subscriptionsPending > 0 && --d->subscriptionsPending == 0) {
+    if (d->subscriptionsPending == 0) {
+        return; // an answer to an earlier connection's
+    }
+    --d->subscriptionsPending;
+    if (d->subscriptionsPending == 0) {
         Q_EMIT d->q->subscribed();
     }
 }
