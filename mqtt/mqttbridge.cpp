@@ -13,7 +13,6 @@
 #include <CorvaneEvent>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QQueue>
