@@ -182,7 +182,7 @@ public:
     void watchSocket();
     void dropNotifiers();
     void lost(const QString &why);
-    QString statusOf(int result) const;
+    static QString statusOf(int result);
 
     static void onConnect(mosquitto *, void *self, int result, int flags, const mosquitto_property *);
     static void onDisconnect(mosquitto *, void *self, int result, const mosquitto_property *);
@@ -255,7 +255,8 @@ public:
     quint64 delivered = 0;
 };
 
-QString MqttBridgePrivate::statusOf(int result) const
+// What libmosquitto's @p result says, with the calling thread's errno.
+QString MqttBridgePrivate::statusOf(int result)
 {
     return result == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : QString::fromUtf8(mosquitto_strerror(result));
 }
@@ -354,7 +355,7 @@ void MqttBridgePrivate::beginConnecting(bool first)
     connector = std::thread([this, id, first, properties, address = host.toUtf8(), at = int(port)]() mutable {
         // Later connections are made as the first, with its properties.
         const int result = first ? mosquitto_connect_bind_v5(mosq, address.constData(), at, keepAliveSeconds, nullptr, properties) : mosquitto_reconnect(mosq);
-        const QString why = result == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(strerror(errno)) : QString::fromUtf8(mosquitto_strerror(result));
+        const QString why = statusOf(result); // this thread's errno
         mosquitto_property_free_all(&properties);
         // Queued to the bridge's thread.
         Q_EMIT connectingFinished(id, result, why);
