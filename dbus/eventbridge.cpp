@@ -15,6 +15,7 @@
 #include <QDBusError>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QPointer>
 #include <QQueue>
@@ -34,6 +35,8 @@ const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString localPath = QStringLiteral("/org/freedesktop/DBus/Local");
 const QString localInterface = QStringLiteral("org.freedesktop.DBus.Local");
 const QString disconnectedMember = QStringLiteral("Disconnected");
+// The name a bus gives one gateway at a time.
+const QString gatewayName = QStringLiteral("org.corvaneevent.Gateway");
 
 // Events held while the bridge does not know its bus yet, and arriving
 // events held while their senders' users are asked for (a round trip to
@@ -80,6 +83,9 @@ public:
     }
 
     void start();
+    // Asks the bus for the gateway name, and follows who holds it.
+    void claimGateway();
+    void setForwarding(bool on);
     void stop();
     void send(QEvent::Type type, const QString &name, const QEvent &event);
     void transmit(const Wire::Event &wire);
@@ -109,6 +115,7 @@ public:
     QHash<QString, Sender> senders;
     bool joined = false;
     bool connected = false;
+    bool forwarding = false;
     quint64 sent = 0;
     quint64 delivered = 0;
 };
@@ -151,8 +158,15 @@ void EventBridgePrivate::start()
     }
     if (endpoint.isEmpty()) {
         // A connection to a peer: no bus, no names; known by the connection.
+        if (options.testFlag(EventBridge::Forward)) {
+            qCWarning(lcBridge, "EventBridge: the connection \"%s\" is to a peer, with no bus to be the gateway of; nothing is forwarded",
+                      qUtf8Printable(connection.name()));
+        }
         Transport::Members::locate(&member, QStringLiteral("peer:") + connection.name());
         return;
+    }
+    if (options.testFlag(EventBridge::Forward)) {
+        claimGateway();
     }
     // A bus is known by its id, which the bus is asked for without waiting.
     auto *watcher = new QDBusPendingCallWatcher(
@@ -165,11 +179,52 @@ void EventBridgePrivate::start()
     });
 }
 
+void EventBridgePrivate::claimGateway()
+{
+    // Watched before it is asked for: the bus says when the name comes to
+    // this connection, now or when an earlier holder goes.
+    auto *owner = new QDBusServiceWatcher(gatewayName, connection, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) { setForwarding(newOwner == connection.baseService()); });
+    // Flags 0: queued behind the holder, and never taken from it.
+    auto *watcher = new QDBusPendingCallWatcher(
+        connection.asyncCall(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("RequestName")) << gatewayName
+                                                                                                                           << 0U),
+        this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (!reply.isValid()) {
+            qCWarning(lcBridge, "EventBridge: the bus did not give the gateway name \"%s\", so nothing is forwarded: %s",
+                      qUtf8Printable(gatewayName), qUtf8Printable(reply.error().message()));
+        } else if (reply.value() == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER || reply.value() == DBUS_REQUEST_NAME_REPLY_ALREADY_OWNER) {
+            setForwarding(true);
+        }
+    });
+}
+
+void EventBridgePrivate::setForwarding(bool on)
+{
+    if (on == forwarding || !joined) {
+        return;
+    }
+    forwarding = on;
+    rules.forwardFrom(on ? "MqttBridge" : nullptr);
+    Q_EMIT q->forwardingChanged(on);
+}
+
 void EventBridgePrivate::stop()
 {
     if (!joined) {
         return;
     }
+    if (options.testFlag(EventBridge::Forward) && connected && !connection.baseService().isEmpty()) {
+        // Handed to the next in the bus's queue; no answer is waited for.
+        connection.send(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ReleaseName")) << gatewayName);
+    }
+    // Not said: the bridge is going.
+    forwarding = false;
+    rules.forwardFrom(nullptr);
     joined = false;
     if (!outgoing.isEmpty()) {
         qCWarning(lcBridge, "EventBridge: %d events not sent: the bridge went before it knew whether another of this process sends them",
@@ -359,6 +414,7 @@ void EventBridgePrivate::disconnected()
     connected = false;
     qCWarning(lcBridge, "EventBridge: the connection \"%s\" closed; nothing more is sent or received",
               qUtf8Printable(connection.name()));
+    setForwarding(false);
     Q_EMIT q->connectedChanged(false);
 }
 
@@ -406,6 +462,11 @@ QDBusConnection EventBridge::connection() const
 bool EventBridge::isConnected() const
 {
     return d->connected;
+}
+
+bool EventBridge::isForwarding() const
+{
+    return d->forwarding;
 }
 
 quint64 EventBridge::sentCount() const
@@ -461,7 +522,8 @@ QString EventBridge::objectPath()
 void EventBridge::customEvent(QEvent *event)
 {
     const QString name = d->rules.nameOf(event->type());
-    if (!name.isNull() && !Transport::Rules::isDelivering(event)) {
+    bool forwarded = false;
+    if (!name.isNull() && d->rules.sends(event, &forwarded)) {
         d->send(event->type(), name, *event);
     }
 }

@@ -13,7 +13,8 @@
 // The MQTT payload of a Wire::Event: CBOR (RFC 8949), one array
 //   [1, origin, hops, name, [[argument name, value], ...]]
 // where 1 is the form's version, origin the text that names the process
-// that first sent the event, and hops how many bridges passed it on since.
+// that published it on a broker first, and hops how many gateways passed
+// it on (from a bus to the broker, or between brokers).
 // Each value is an array [kind, data], kind a number for its type (see
 // cborwire.cpp), so that an int, a qlonglong and a uint stay apart.
 namespace CborWire

@@ -124,6 +124,9 @@ public:
     {
         rules.setReceiving(options.testFlag(MqttBridge::ReceiveAllNames), options.testFlag(MqttBridge::MintReceivedNames),
                            Transport::defaultMintLimit);
+        if (options.testFlag(MqttBridge::Forward)) {
+            rules.forwardFrom("EventBridge");
+        }
         reconnectTimer.setSingleShot(true);
         connect(&reconnectTimer, &QTimer::timeout, this, &MqttBridgePrivate::reconnect);
         connect(this, &MqttBridgePrivate::connectingFinished, this, &MqttBridgePrivate::connectingDone, Qt::QueuedConnection);
@@ -168,7 +171,8 @@ public:
 
     bool start();
     void closeConnection();
-    void send(QEvent::Type type, const QString &name, const QEvent &event);
+    // Publishes, or keeps until connected, @p event, which passed @p hops gateways.
+    void send(QEvent::Type type, const QString &name, const QEvent &event, int hops);
     bool publish(const QString &name, const QByteArray &payload);
     void publishStatus(const QByteArray &status);
     void subscribe();
@@ -583,9 +587,9 @@ void MqttBridgePrivate::publishStatus(const QByteArray &status)
     mosquitto_publish(mosq, nullptr, statusTopic.toUtf8().constData(), int(status.size()), status.constData(), 1, true);
 }
 
-void MqttBridgePrivate::send(QEvent::Type type, const QString &name, const QEvent &event)
+void MqttBridgePrivate::send(QEvent::Type type, const QString &name, const QEvent &event, int hops)
 {
-    CborWire::Message message{processOrigin(), 0, {}};
+    CborWire::Message message{processOrigin(), hops, {}};
     QString error;
     if (!Wire::fromEvent(event, name, &message.event, &error)) {
         rules.refuse(Transport::Rules::Direction::Outgoing, QString(), name, error);
@@ -734,6 +738,11 @@ QList<QEvent::Type> MqttBridge::types() const
 MqttBridge::Options MqttBridge::options() const
 {
     return d->options;
+}
+
+bool MqttBridge::isForwarding() const
+{
+    return d->options.testFlag(Forward);
 }
 
 void MqttBridge::setBroker(const QString &host, quint16 port)
@@ -940,8 +949,10 @@ int MqttBridge::mintedCount() const
 void MqttBridge::customEvent(QEvent *event)
 {
     const QString name = d->rules.nameOf(event->type());
-    if (!name.isNull() && !Transport::Rules::isDelivering(event)) {
-        d->send(event->type(), name, *event);
+    bool forwarded = false;
+    if (!name.isNull() && d->rules.sends(event, &forwarded)) {
+        // A forwarded event has passed one gateway, this process.
+        d->send(event->type(), name, *event, forwarded ? 1 : 0);
     }
 }
 

@@ -111,6 +111,43 @@ int EventHelper::Deliver(QEvent *event) const
     return reached;
 }
 
+namespace
+{
+// The deliveries on behalf of a source running in this thread, innermost
+// first.
+struct SourcedDelivery {
+    const QEvent *event;
+    QPointer<QObject> source;
+    const SourcedDelivery *outer;
+};
+thread_local const SourcedDelivery *sourcedDeliveries = nullptr;
+} // namespace
+
+int EventHelper::Deliver(QEvent *event, QObject *source) const
+{
+    const SourcedDelivery delivery{event, source, sourcedDeliveries};
+    sourcedDeliveries = &delivery;
+    const int reached = Deliver(event);
+    sourcedDeliveries = delivery.outer;
+    return reached;
+}
+
+bool EventHelper::IsDelivering(const QEvent *event, QObject **source)
+{
+    for (const SourcedDelivery *delivery = sourcedDeliveries; delivery; delivery = delivery->outer) {
+        if (delivery->event == event) {
+            if (source) {
+                *source = delivery->source.data();
+            }
+            return true;
+        }
+    }
+    if (source) {
+        *source = nullptr;
+    }
+    return false;
+}
+
 int EventHelper::Post(const CorvaneEvent &event, int priority) const
 {
     int posted = 0;

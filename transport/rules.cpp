@@ -16,10 +16,6 @@ namespace Transport
 {
 namespace
 {
-// The event a bridge of this thread is delivering, which no bridge sends
-// back out.
-thread_local const QEvent *delivering = nullptr;
-
 // Senders kept for their warnings' budget before the oldest windows are let go.
 constexpr int maxBudgets = 1024;
 } // namespace
@@ -193,17 +189,16 @@ int Rules::deliver(QEvent::Type type, Wire::Event &&wire)
         arguments.append(CorvaneEventArg(std::move(argument.name), std::move(argument.value)));
     }
     CorvaneEvent event(type, std::move(arguments));
-    // The bridges among the listeners, this one too, see that it is being
-    // delivered and do not send it.
-    const QEvent *const outer = delivering;
-    delivering = &event;
-    const int reached = EventHelper::GetInstance()->Deliver(&event);
-    delivering = outer;
-    return reached;
+    // The core keeps the source for the time of the delivery, so that the
+    // bridges of every library among the listeners see where it came from.
+    return EventHelper::GetInstance()->Deliver(&event, listener);
 }
 
-bool Rules::isDelivering(const QEvent *event)
+bool Rules::sends(const QEvent *event, bool *forwarded) const
 {
-    return event == delivering;
+    QObject *source = nullptr;
+    *forwarded = EventHelper::IsDelivering(event, &source);
+    return !*forwarded
+        || (forwardsFrom && source && source->inherits(forwardsFrom) && source->property("forwarding").toBool());
 }
 } // namespace Transport

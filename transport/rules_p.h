@@ -28,7 +28,9 @@ class QObject;
 // - only senders whose user the bridge accepts are delivered from;
 // - whatever is not sent or not delivered is a refusal: counted, reported,
 //   and warned of at most a few times per sender in a while;
-// - what a bridge delivers is sent on by no bridge of the process.
+// - what a bridge delivers is sent on by no bridge of the process, unless
+//   the process is a gateway between two kinds of network and asked for
+//   it.
 namespace Transport
 {
 // How many names an outside sender may enter in the name table through
@@ -93,13 +95,20 @@ public:
     void refuse(Direction direction, const QString &sender, const QString &name, const QString &reason);
     quint64 refusedCount() const { return refused; }
 
-    // Builds the CorvaneEvent of @p wire as @p type and sends it to the
-    // listeners registered for it, from a copy of the list, skipping this
-    // bridge and any listener destroyed meanwhile. No bridge of this
-    // thread sends on what is being delivered. Returns how many got it.
+    // Builds the CorvaneEvent of @p wire as @p type and hands it to the
+    // listeners registered for it (EventHelper::Deliver(), on behalf of
+    // the bridge). Returns how many got it.
     int deliver(QEvent::Type type, Wire::Event &&wire);
-    // Whether @p event is being delivered by a bridge of this thread.
-    static bool isDelivering(const QEvent *event);
+
+    // Forwards what bridges of the class @p from (another kind of network)
+    // deliver, where they forward too: their property "forwarding" is true.
+    // Null, the default, forwards nothing.
+    void forwardFrom(const char *from) { forwardsFrom = from; }
+    // Whether the bridge sends @p event, which it got as a listener: one of
+    // this process's own, or one that a bridge it forwards from is
+    // delivering (*forwarded is then true). What any other bridge of the
+    // process delivers, whatever its library, is not sent on.
+    bool sends(const QEvent *event, bool *forwarded) const;
 
 private:
     struct Budget {
@@ -127,6 +136,7 @@ private:
     int limit = defaultMintLimit;
     int minted = 0;
     quint64 refused = 0;
+    const char *forwardsFrom = nullptr;
 };
 } // namespace Transport
 

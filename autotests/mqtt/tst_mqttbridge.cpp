@@ -11,6 +11,8 @@
 #include <CorvaneEventMqtt/MqttBridge>
 #include <EventHelper>
 
+#include "fixtures.h"
+
 #include <QCborStreamWriter>
 #include <QDate>
 #include <QDateTime>
@@ -51,124 +53,14 @@ void deliver(QEvent::Type type, const QList<CorvaneEventArg> &arguments = {})
     EventHelper::GetInstance()->Deliver(&event);
 }
 
-// A mosquitto of the test's own on a free loopback port, with the lines
-// given added to its configuration.
-class Broker
-{
-public:
-    Broker(const QString &dir, const QString &name)
-        : dir(dir + QLatin1Char('/') + name)
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-    }
-
-    ~Broker()
-    {
-        stop(SIGKILL);
-    }
-
-    bool start(const QString &extra = QString())
-    {
-        if (!extra.isNull()) {
-            config = extra;
-        }
-        QDir().mkpath(dir);
-        QFile file(dir + QStringLiteral("/mosquitto.conf"));
-        if (!file.open(QIODevice::WriteOnly)) {
-            return false;
-        }
-        QString text = QStringLiteral("persistence true\npersistence_location %1/\nautosave_on_changes true\nautosave_interval 1\n"
-                                      "log_dest stderr\nlog_type error\nlog_type warning\n")
-                           .arg(dir);
-        // As root, mosquitto would otherwise become the user "mosquitto".
-        if (const passwd *user = getpwuid(getuid())) {
-            text += QStringLiteral("user %1\n").arg(QString::fromLocal8Bit(user->pw_name));
-        }
-        if (!config.contains(QLatin1String("listener "))) {
-            text += QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n").arg(port);
-        }
-        text += config;
-        file.write(text.toUtf8());
-        file.close();
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(MOSQUITTO), {QStringLiteral("-c"), file.fileName()});
-        if (!process.waitForStarted(5000)) {
-            return false;
-        }
-        // Ready once it takes a connection.
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100)) {
-                return true;
-            }
-            if (process.state() != QProcess::Running) {
-                return false;
-            }
-            QTest::qWait(50);
-        }
-        return false;
-    }
-
-    void stop(int signal = SIGTERM)
-    {
-        if (process.state() == QProcess::Running) {
-            ::kill(pid_t(process.processId()), signal);
-            process.waitForFinished(5000);
-        }
-    }
-
-    QString dir;
-    QString config;
-    quint16 port = 0;
-    QProcess process;
-};
-
-// A process of mqttpeer; its answers are read a line at a time.
-class Peer
+// A process of mqttpeer.
+class Peer : public LineProcess
 {
 public:
     Peer(quint16 port, const QStringList &arguments)
+        : LineProcess(QStringLiteral(MQTTPEER), QStringList{QString::number(port)} + arguments)
     {
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QStringLiteral(MQTTPEER), QStringList{QString::number(port)} + arguments);
     }
-
-    ~Peer()
-    {
-        if (process.state() == QProcess::Running) {
-            process.write("quit\n");
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished();
-            }
-        }
-    }
-
-    // Waits for a line that starts with @p start; returns it, or a null QString.
-    QString waitFor(const QString &start, int timeout = 10000)
-    {
-        QDeadlineTimer deadline(timeout);
-        while (!deadline.hasExpired()) {
-            while (process.canReadLine()) {
-                const QString line = QString::fromUtf8(process.readLine()).trimmed();
-                if (line.startsWith(start)) {
-                    return line;
-                }
-            }
-            QTest::qWait(10);
-        }
-        return QString();
-    }
-
-    void command(const QByteArray &line)
-    {
-        process.write(line + '\n');
-    }
-
-    QProcess process;
 };
 
 // A listener of the test's own that keeps a copy of what it gets.

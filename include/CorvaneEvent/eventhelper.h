@@ -120,6 +120,32 @@ public:
     int Deliver(QEvent *event) const;
 
     /**
+     * Delivers @p event as Deliver(QEvent *) does, on behalf of @p source:
+     * for a bridge that hands on what arrived from outside the process, so
+     * that the listeners, other bridges among them, can tell such an event
+     * from one of the process's own (IsDelivering()).
+     * @param event the event; not owned
+     * @param source the object it is delivered for; not owned, and watched
+     * for the length of the call
+     * @return how many listeners got the event, 0 where none is registered
+     * @since 1.9
+     */
+    int Deliver(QEvent *event, QObject *source) const;
+
+    /**
+     * Whether Deliver(QEvent *, QObject *) is delivering @p event in this
+     * thread, at any depth of nested deliveries. Never dereferences
+     * @p event.
+     * @param event the event a listener got
+     * @param source if not null, set to the object the event is delivered
+     * for, or to nullptr where that was destroyed meanwhile or the event is
+     * not being delivered so
+     * @return true while that delivery lasts, false otherwise
+     * @since 1.9
+     */
+    static bool IsDelivering(const QEvent *event, QObject **source = nullptr);
+
+    /**
      * Posts a copy of @p event, with QCoreApplication::postEvent(), to each
      * listener registered for its type, for listeners of other threads or
      * for delivery from the event loop. Each is delivered in its

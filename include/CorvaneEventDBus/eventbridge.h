@@ -71,13 +71,25 @@ class EventBridgePrivate;
  * events are sent to it and delivered by it there. moveToThread() moves
  * its delivery with it.
  *
- * @since 1.6; the sender check, ReceiveAllNames and the mint limit since 1.7
+ * A gateway: a bridge made with Forward asks its bus for the name
+ * "org.corvaneevent.Gateway", and while it holds it (isForwarding()) it
+ * sends on its bus what an MqttBridge of this process made with Forward
+ * delivers, and that bridge publishes what this one delivers. The bus
+ * gives the name to one connection at a time and queues the others, which
+ * take over when the holder goes, so that one process per bus forwards
+ * and nothing can come back round to the broker. A connection to a peer
+ * has no bus to ask, and never forwards.
+ *
+ * @since 1.6; the sender check, ReceiveAllNames and the mint limit since
+ * 1.7; Forward since 1.9
  */
 class CORVANEEVENTDBUS_EXPORT EventBridge : public QObject
 {
     Q_OBJECT
     /// Whether the bridge's connection is still open; see isConnected().
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    /// Whether it is its bus's gateway; see isForwarding().
+    Q_PROPERTY(bool forwarding READ isForwarding NOTIFY forwardingChanged)
 
 public:
     /// How a bridge treats names that arrive.
@@ -95,6 +107,9 @@ public:
         /// Deliver the events of every name the name table holds, not only
         /// those of the carried types (since 1.7).
         ReceiveAllNames = 0x4,
+        /// Be one side of a gateway between the bus and an MQTT broker,
+        /// while the bus gives the bridge its gateway name (since 1.9).
+        Forward = 0x8,
     };
     /// Options, or-ed together.
     Q_DECLARE_FLAGS(Options, Option)
@@ -171,6 +186,14 @@ public:
      */
     bool isConnected() const;
 
+    /**
+     * @return whether the bridge, made with Forward, holds the name
+     * "org.corvaneevent.Gateway" on its bus and so forwards; false without
+     * Forward, on a connection to a peer, and until the bus has answered
+     * (since 1.9)
+     */
+    bool isForwarding() const;
+
     /// @return how many events the bridge has sent on the bus
     quint64 sentCount() const;
 
@@ -224,6 +247,13 @@ Q_SIGNALS:
      * come back
      */
     void connectedChanged(bool connected);
+
+    /**
+     * Emitted when the bus gives the bridge its gateway name, or takes it
+     * back (since 1.9).
+     * @param forwarding isForwarding()
+     */
+    void forwardingChanged(bool forwarding);
 
     /**
      * Emitted for each event not sent or not delivered, after its warning.

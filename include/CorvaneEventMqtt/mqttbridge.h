@@ -44,8 +44,9 @@ class MqttBridgePrivate;
  * The rules are those of the D-Bus bridge: only carried types are
  * delivered; a payload that is not the bridge's form, too large, or past
  * the limits is refused whole; what this process published comes back and
- * is dropped; no bridge sends on what a bridge delivers; of several bridges
- * of one process on one broker, one sends and one delivers each event.
+ * is dropped; no bridge sends on what a bridge delivers (unless the
+ * process is a gateway, below); of several bridges of one process on one
+ * broker, one sends and one delivers each event.
  * Every refusal is counted, emitted as eventRefused() and warned of in the
  * logging category "corvane.events.mqtt", at most ten times in ten seconds
  * per topic prefix.
@@ -54,13 +55,23 @@ class MqttBridgePrivate;
  * Qt event loop. The bridge reconnects after a loss, waiting longer each
  * time, and keeps what is sent meanwhile, within setOutgoingLimits().
  *
- * @since 1.8
+ * A gateway: a bridge made with Forward also publishes what a D-Bus
+ * EventBridge of this process made with Forward delivers, while that
+ * bridge is forwarding (EventBridge::isForwarding(): one per bus is), and
+ * that bridge sends on its bus what this one delivers. Nothing loops: a
+ * forwarded event crosses from a bus to the broker, or from the broker to
+ * a bus, once; each payload carries the process that published it and
+ * how many gateways it passed, and one that passed more than 8 is refused.
+ *
+ * @since 1.8; Forward since 1.9
  */
 class CORVANEEVENTMQTT_EXPORT MqttBridge : public QObject
 {
     Q_OBJECT
     /// Whether the bridge is connected to its broker; see isConnected().
     Q_PROPERTY(bool connected READ isConnected NOTIFY connectedChanged)
+    /// Whether it forwards between a bus and the broker; see isForwarding().
+    Q_PROPERTY(bool forwarding READ isForwarding CONSTANT)
 
 public:
     /// How a bridge treats names that arrive, and whether it receives.
@@ -75,6 +86,10 @@ public:
         /// Subscribe to every name under the prefixes ("<prefix>/+") and
         /// deliver the events of every name the name table holds.
         ReceiveAllNames = 0x4,
+        /// Be one side of a gateway: publish what a D-Bus bridge of the
+        /// process made with Forward delivers, and have it send on its bus
+        /// what this bridge delivers (since 1.9).
+        Forward = 0x8,
     };
     /// Options, or-ed together.
     Q_DECLARE_FLAGS(Options, Option)
@@ -115,6 +130,8 @@ public:
     QList<QEvent::Type> types() const;
     /// @return the options the bridge was made with
     Options options() const;
+    /// @return whether it was made with Forward (since 1.9)
+    bool isForwarding() const;
 
     /**
      * @name Settings
