@@ -73,6 +73,51 @@ private Q_SLOTS:
         QCOMPARE(registry->Deliver(&other), 0);
     }
 
+    // Deliver() on behalf of a source: IsDelivering() says so to every
+    // listener, through a nested delivery and after the source is gone, in
+    // the delivering thread only, and no more once Deliver() returns.
+    void onBehalfOfASource()
+    {
+        QStringList log;
+        Listener first(QStringLiteral("first"), &log), second(QStringLiteral("second"), &log), nested(QStringLiteral("nested"), &log);
+        EventHelper *registry = EventHelper::GetInstance();
+        registry->RegisterListener(&first, alarmType);
+        registry->RegisterListener(&second, alarmType);
+        registry->RegisterListener(&nested, QEvent::Type(alarmType + 1));
+        auto source = std::make_unique<QObject>();
+        QObject *const sourceSeen = source.get();
+        CorvaneEvent event(alarmType, {CorvaneEventArg(QStringLiteral("n"), 1)});
+        CorvaneEvent inner(QEvent::Type(alarmType + 1), {CorvaneEventArg(QStringLiteral("n"), 2)});
+        // Where each check is made: whether it is delivering, and the source given.
+        QStringList seen;
+        const auto check = [&seen](const char *where, const QEvent *checked) {
+            QObject *from = reinterpret_cast<QObject *>(&seen); // overwritten
+            const bool delivering = EventHelper::IsDelivering(checked, &from);
+            seen << QString::fromLatin1(where) + QLatin1Char(delivering ? '+' : '-') + QLatin1String(from ? "source" : "null");
+        };
+        first.react = [&] {
+            check("first", &event);
+            QCOMPARE(source.get(), sourceSeen);
+            registry->Deliver(&inner, &first);
+            bool elsewhere = true;
+            std::unique_ptr<QThread> thread(QThread::create([&] { elsewhere = EventHelper::IsDelivering(&event); }));
+            thread->start();
+            thread->wait();
+            seen << (elsewhere ? QStringLiteral("thread+") : QStringLiteral("thread-"));
+            source.reset();
+        };
+        nested.react = [&] {
+            check("nested/outer", &event);
+            check("nested/inner", &inner);
+        };
+        second.react = [&] { check("second", &event); };
+        QCOMPARE(registry->Deliver(&event, source.get()), 2);
+        check("after", &event);
+        QCOMPARE(seen, (QStringList{QStringLiteral("first+source"), QStringLiteral("nested/outer+source"), QStringLiteral("nested/inner+source"),
+                                    QStringLiteral("thread-"), QStringLiteral("second+null"), QStringLiteral("after-null")}));
+        QCOMPARE(log, (QStringList{QStringLiteral("first:1"), QStringLiteral("nested:2"), QStringLiteral("second:1")}));
+    }
+
     // What an earlier handler does to the registry and to the listeners.
     void handlersChangeTheRegistry_data()
     {
