@@ -1160,7 +1160,9 @@ void tst_DBusBridge::systemBusPolicy()
     QTemporaryDir dir;
     QFile policy(dir.filePath(QStringLiteral("policy.conf")));
     QVERIFY(policy.open(QIODevice::WriteOnly));
-    policy.write(example.readAll().replace("group=\"panel\"", "group=\"" + group.toUtf8() + '"'));
+    policy.write(example.readAll()
+                     .replace("group=\"panel\"", "group=\"" + group.toUtf8() + '"')
+                     .replace("group=\"corvane-gateway\"", "group=\"" + group.toUtf8() + '"'));
     policy.close();
     // A session-like bus that lets everyone do everything, but for what
     // the example forbids.
@@ -1173,6 +1175,11 @@ void tst_DBusBridge::systemBusPolicy()
         QDBusConnection bus = QDBusConnection::connectToBus(restrictedAddress, QStringLiteral("policy"));
         QVERIFY(bus.isConnected());
         EventBridge receiver(bus, {typeOf("ping")});
+        // Only the gateway's group may own the gateway's name.
+        if (!allowed) {
+            QTest::ignoreMessage(QtWarningMsg, refused("the bus did not give the gateway name \"org.corvaneevent.Gateway\", so nothing is forwarded"));
+        }
+        EventBridge gateway(bus, {typeOf("pong")}, EventBridge::Forward);
         Peer peer(restrictedAddress, {QStringLiteral("--carry"), QStringLiteral("ping")});
         QVERIFY(peer.says("ready"));
         recorder->counted = 0;
@@ -1181,11 +1188,13 @@ void tst_DBusBridge::systemBusPolicy()
         QVERIFY(peer.says("sent 1"));
         if (allowed) {
             QTRY_COMPARE_WITH_TIMEOUT(recorder->counted, 1, longWait);
+            QTRY_VERIFY(gateway.isForwarding());
         } else {
             // Nothing comes, which only waiting can show.
             QTest::qWait(1000);
             QCOMPARE(recorder->counted, 0);
             QCOMPARE(receiver.deliveredCount(), quint64(0));
+            QVERIFY(!gateway.isForwarding());
         }
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("policy"));
