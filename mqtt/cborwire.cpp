@@ -332,11 +332,17 @@ void writeValue(Writer &out, const QVariant &value)
 
 // Whether @p bytes are well-formed UTF-8 (RFC 3629): no overlong forms,
 // surrogates or code points past U+10FFFF.
-bool isUtf8(const QByteArray &bytes)
+bool isUtf8(const char *data, qint64 size)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const unsigned char *end = p + bytes.size();
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
     while (p < end) {
+        // Names and most text are ASCII: eight bytes at a time.
+        quint64 word = 0;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+            continue;
+        }
         const unsigned char c = *p++;
         if (c < 0x80) {
             continue;
@@ -486,6 +492,32 @@ public:
         return parseHead();
     }
 
+    // A string whole, without a copy where it comes in one piece: *data is
+    // then its bytes in the payload, and otherwise its chunks joined in
+    // *scratch, valid until scratch is used again.
+    bool readString(const char **data, qint64 *size, QByteArray *scratch, qint64 limit)
+    {
+        if (indefinite) {
+            if (!readString(scratch, limit)) {
+                return false;
+            }
+            *data = scratch->constData();
+            *size = scratch->size();
+            return true;
+        }
+        if (argument > quint64(end - body)) {
+            return malformed("a string cut off");
+        }
+        if (qint64(argument) > limit) {
+            return malformed("a string longer than it may be");
+        }
+        *data = reinterpret_cast<const char *>(body);
+        *size = qint64(argument);
+        p = body + argument;
+        consumed();
+        return parseHead();
+    }
+
 private:
     bool at(int type) const { return error.isEmpty() && major == type; }
     bool isBreak() const { return major == 7 && info == 31; }
@@ -574,7 +606,6 @@ public:
         : in(payload)
         , length(payload.size())
     {
-        scratch.reserve(64);
     }
 
     bool fail(const QString &reason)
@@ -693,7 +724,7 @@ public:
 
     // The bytes of a text string, its chunks put together, checked to be
     // UTF-8: read raw, which is cheaper than Qt's decoding chunk by chunk.
-    bool utf8(QByteArray *out, const char *what)
+    bool utf8(const char **data, qint64 *size, const char *what)
     {
         if (!sound()) {
             return false;
@@ -701,38 +732,57 @@ public:
         if (!in.isString()) {
             return fail(QStringLiteral("%1 is not text").arg(QLatin1String(what)));
         }
-        if (!in.readString(out, length)) {
+        if (!in.readString(data, size, &scratch, length)) {
             return sound() && fail(QStringLiteral("%1 is cut off").arg(QLatin1String(what)));
         }
-        return isUtf8(*out) || fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
+        return isUtf8(*data, *size) || fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(what)));
+    }
+
+    bool utf8(QByteArray *out, const char *what)
+    {
+        const char *data = nullptr;
+        qint64 size = 0;
+        if (!utf8(&data, &size, what)) {
+            return false;
+        }
+        *out = QByteArray(data, int(size));
+        return true;
     }
 
     bool text(QString *out, const char *what)
     {
-        if (!utf8(&scratch, what)) {
+        const char *data = nullptr;
+        qint64 size = 0;
+        if (!utf8(&data, &size, what) || !withoutNul(data, size)) {
             return false;
         }
         // By its length: Qt 5 would stop a QByteArray's text at a NUL.
-        *out = QString::fromUtf8(scratch.constData(), int(scratch.size()));
-        QString reason;
-        return Wire::checkText(*out, &reason) || fail(reason);
+        *out = QString::fromUtf8(data, int(size));
+        return true;
+    }
+
+    // Valid UTF-8 is valid UTF-16 once converted; what the wire's text must
+    // not hold besides is a NUL, found faster in the bytes.
+    bool withoutNul(const char *data, qint64 size)
+    {
+        return !std::memchr(data, 0, size_t(size)) || fail(QStringLiteral("text with a NUL character cannot cross"));
     }
 
     // A name: the same come again and again, in the same places of one
     // message after another, and are made once.
     bool name(QString *out, const char *what)
     {
-        if (!utf8(&scratch, what)) {
+        const char *data = nullptr;
+        qint64 size = 0;
+        if (!utf8(&data, &size, what)) {
             return false;
         }
         Name &known = names[nameIndex++ % std::size(names)];
-        if (known.bytes != scratch || known.text.isNull()) {
-            known = {scratch, QString::fromUtf8(scratch.constData(), int(scratch.size()))};
-            QString reason;
-            if (!Wire::checkText(known.text, &reason)) {
-                known = Name();
-                return fail(reason);
+        if (known.text.isNull() || known.bytes.size() != size || std::memcmp(known.bytes.constData(), data, size_t(size)) != 0) {
+            if (!withoutNul(data, size)) {
+                return false;
             }
+            known = {QByteArray(data, int(size)), QString::fromUtf8(data, int(size))};
         }
         *out = known.text;
         return true;
@@ -1055,6 +1105,9 @@ bool fromCbor(const QByteArray &payload, Message *message, QString *error)
         && reader.name(&read.event.name, "the name");
     qint64 length = 0;
     ok = ok && reader.enterArray(&length, "the arguments");
+    if (ok && length > 0) {
+        read.event.arguments.reserve(int(qMin<qint64>(length, 64)));
+    }
     while (ok && reader.in.hasNext()) {
         Wire::Argument argument;
         ok = reader.enterArrayOf(2, "an argument") && reader.name(&argument.name, "an argument's name")

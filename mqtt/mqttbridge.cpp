@@ -97,7 +97,9 @@ struct Outgoing {
 };
 
 struct Arrived {
-    QString topic;
+    // Its topic: the prefix, which tells who sent it, and the last level.
+    QString sender;
+    QString name;
     QByteArray payload;
     bool tooLarge = false;
 };
@@ -217,6 +219,11 @@ public:
     QQueue<Outgoing> outgoing;
     qint64 outgoingBytes = 0;
     QQueue<Arrived> arrived;
+    // The last topic that arrived, and who and what it names: one after
+    // another come on the same few topics.
+    QByteArray topicSeen;
+    QString senderSeen;
+    QString nameSeen;
     QHash<QString, PerName> perName;
 
     // Settings.
@@ -527,7 +534,17 @@ void MqttBridgePrivate::onMessage(mosquitto *, void *self, const mosquitto_messa
         return;
     }
     const bool tooLarge = message->payloadlen > d->maxPayload;
-    d->arrived.enqueue({QString::fromUtf8(message->topic),
+    if (d->topicSeen != message->topic) {
+        // UTF-8, which libmosquitto checked.
+        d->topicSeen = QByteArray(message->topic);
+        const QString topic = QString::fromUtf8(d->topicSeen.constData(), int(d->topicSeen.size()));
+        // The topic without its last level, the name: who sent it, as far
+        // as the broker's topics tell.
+        const int slash = int(topic.lastIndexOf(QLatin1Char('/')));
+        d->senderSeen = topic.left(slash);
+        d->nameSeen = topic.mid(slash + 1);
+    }
+    d->arrived.enqueue({d->senderSeen, d->nameSeen,
                         tooLarge ? QByteArray() : QByteArray(static_cast<const char *>(message->payload), message->payloadlen), tooLarge});
 }
 
@@ -665,11 +682,8 @@ void MqttBridgePrivate::drain()
 
 void MqttBridgePrivate::receive(const Arrived &in)
 {
-    // The topic without its last level, the name: who sent it, as far as
-    // the broker's topics tell.
-    const int slash = int(in.topic.lastIndexOf(QLatin1Char('/')));
-    const QString sender = in.topic.left(slash);
-    const QString name = in.topic.mid(slash + 1);
+    const QString &sender = in.sender;
+    const QString &name = in.name;
     const Transport::Answer takes = Transport::Members::takes(&member, name);
     if (takes == Transport::Answer::No) {
         return; // another bridge of this process takes it
