@@ -4,10 +4,13 @@
 */
 
 // What the tests of the MQTT bridge start beside them: brokers of their
-// own, and processes that answer a line at a time.
+// own, processes that answer a line at a time, and a listener.
 
 #ifndef CORVANEEVENT_AUTOTESTS_MQTT_FIXTURES_H
 #define CORVANEEVENT_AUTOTESTS_MQTT_FIXTURES_H
+
+#include <CorvaneEvent>
+#include <EventHelper>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -141,6 +144,29 @@ public:
     }
 
     QProcess process;
+};
+
+// A listener of the test's own that keeps a copy of what it gets.
+class Receiver : public QObject
+{
+public:
+    explicit Receiver(QEvent::Type type)
+    {
+        EventHelper::GetInstance()->RegisterListener(this, type);
+    }
+    ~Receiver() override
+    {
+        EventHelper::GetInstance()->UnregisterListener(this, QEvent::None);
+    }
+    QList<CorvaneEvent> events;
+
+protected:
+    void customEvent(QEvent *event) override
+    {
+        if (auto *corvane = dynamic_cast<CorvaneEvent *>(event)) {
+            events.append(*corvane);
+        }
+    }
 };
 
 #endif // CORVANEEVENT_AUTOTESTS_MQTT_FIXTURES_H

@@ -30,27 +30,6 @@ QEvent::Type typeOf(const char *name)
     return QEvent::Type(CorvaneEvent::createDynamicEvent(QString::fromLatin1(name)));
 }
 
-// Events that arrive, counted.
-class Receiver : public QObject
-{
-public:
-    explicit Receiver(QEvent::Type type)
-    {
-        EventHelper::GetInstance()->RegisterListener(this, type);
-    }
-    ~Receiver() override
-    {
-        EventHelper::GetInstance()->UnregisterListener(this, QEvent::None);
-    }
-    int count = 0;
-
-protected:
-    void customEvent(QEvent *) override
-    {
-        ++count;
-    }
-};
-
 // An event of this process's own, of @p sender's sequence.
 void deliver(QEvent::Type type, const char *sender, int seq)
 {
@@ -155,12 +134,12 @@ private Q_SLOTS:
         // the same sender: the other side sees 0 first only if it was
         // forwarded.
         onBus->command("send gwUp 1 bus");
-        QTRY_COMPARE(up.count, 1);
+        QTRY_COMPARE(up.events.size(), 1);
         deliver(typeOf("gwUp"), "bus", 1);
         QCOMPARE(onBroker->waitFor(QStringLiteral("received")), expected);
 
         onBroker->command("send gwDown 1 broker");
-        QTRY_COMPARE(down.count, 1);
+        QTRY_COMPARE(down.events.size(), 1);
         deliver(typeOf("gwDown"), "broker", 1);
         QCOMPARE(onBus->waitFor(QStringLiteral("received")), expected);
     }

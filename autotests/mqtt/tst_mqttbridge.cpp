@@ -63,29 +63,6 @@ public:
     }
 };
 
-// A listener of the test's own that keeps a copy of what it gets.
-class Receiver : public QObject
-{
-public:
-    explicit Receiver(QEvent::Type type)
-    {
-        EventHelper::GetInstance()->RegisterListener(this, type);
-    }
-    ~Receiver() override
-    {
-        EventHelper::GetInstance()->UnregisterListener(this, QEvent::None);
-    }
-    QList<CorvaneEvent> events;
-
-protected:
-    void customEvent(QEvent *event) override
-    {
-        if (auto *corvane = dynamic_cast<CorvaneEvent *>(event)) {
-            events.append(*corvane);
-        }
-    }
-};
-
 // Payloads written by hand, as another implementation would write them.
 struct Writer {
     QByteArray bytes;
