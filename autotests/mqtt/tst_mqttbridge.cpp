@@ -24,8 +24,6 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSize>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -35,7 +33,6 @@
 #include <csignal>
 #include <memory>
 
-#include <pwd.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(QList<CorvaneEventArg>)
