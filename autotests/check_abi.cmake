@@ -8,9 +8,20 @@
 # and pass. Any other change (a removed or changed symbol, a changed type or
 # class layout) fails. Called as
 #   cmake -DREFERENCE=<release sources, .tar.gz> -DLIBRARY=<library> -DHEADERS=<dir;...>
-#         -DWORK_DIR=... -DCXX=... -DGENERATOR=... -DQT_MAJOR_VERSION=5|6 -P check_abi.cmake
+#         -DWORK_DIR=... -DCXX=... -DGENERATOR=... -DQT_MAJOR_VERSION=5|6
+#         [-DBUILD_TARGET=<target> -DSUBDIR=<its folder> -DHEADER_DIR=<its folder in include/>
+#          -DOPTIONS="-D... -D..."] -P check_abi.cmake
+# BUILD_TARGET is CorvaneEvent, in src/ with its headers in include/CorvaneEvent,
+# unless said; OPTIONS configure the release (the parts it needs built).
 
 cmake_policy(VERSION 3.16)
+
+if(NOT BUILD_TARGET)
+    set(BUILD_TARGET CorvaneEvent)
+    set(SUBDIR src)
+    set(HEADER_DIR CorvaneEvent)
+endif()
+separate_arguments(OPTIONS UNIX_COMMAND "${OPTIONS}")
 
 include("${CMAKE_CURRENT_LIST_DIR}/run_command.cmake")
 
@@ -23,17 +34,17 @@ message(STATUS "building ${release}")
 set(build "${WORK_DIR}/build")
 run("${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX}"
     -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DQT_MAJOR_VERSION=${QT_MAJOR_VERSION}"
-    -DCORVANEEVENT_BUILD_TESTING=OFF -DCORVANEEVENT_BUILD_EXAMPLES=OFF -DCORVANEEVENT_BUILD_TOOLS=OFF)
-run("${CMAKE_COMMAND}" --build "${build}" --target CorvaneEvent)
+    -DCORVANEEVENT_BUILD_TESTING=OFF -DCORVANEEVENT_BUILD_EXAMPLES=OFF -DCORVANEEVENT_BUILD_TOOLS=OFF ${OPTIONS})
+run("${CMAKE_COMMAND}" --build "${build}" --target "${BUILD_TARGET}")
 
 get_filename_component(soname "${LIBRARY}" NAME)
 string(REGEX REPLACE "(\\.so\\.[0-9]+).*" "\\1" soname "${soname}")
-file(GLOB reference "${build}/src/${soname}.*")
+file(GLOB reference "${build}/${SUBDIR}/${soname}.*")
 if(NOT reference)
     message(FATAL_ERROR "${release} builds no ${soname}: the SONAME changed, so abi/ needs the sources of its first release")
 endif()
 
-set(headers --headers-dir1 "${source}/include/CorvaneEvent" --headers-dir1 "${build}/src")
+set(headers --headers-dir1 "${source}/include/${HEADER_DIR}" --headers-dir1 "${build}/${SUBDIR}")
 foreach(dir IN LISTS HEADERS)
     list(APPEND headers --headers-dir2 "${dir}")
 endforeach()
