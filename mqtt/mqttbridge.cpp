@@ -41,7 +41,7 @@ namespace
 // Arriving messages read but not yet delivered, at most: libmosquitto
 // reads a burst at once.
 constexpr int maxArrived = 10000;
-// How many bridges may pass an event on before it is refused.
+// How many gateways may pass an event on before it is refused.
 constexpr int maxHops = 8;
 // Seconds between keep-alive packets, and libmosquitto's housekeeping.
 constexpr int keepAliveSeconds = 30;
@@ -699,7 +699,7 @@ void MqttBridgePrivate::receive(const Arrived &in)
     } else if (message.event.name != name) {
         reason = QStringLiteral("its payload names \"%1\", its topic \"%2\"").arg(message.event.name, name);
     } else if (message.hops > maxHops) {
-        reason = QStringLiteral("it passed more than %1 bridges").arg(maxHops);
+        reason = QStringLiteral("it passed more than %1 gateways").arg(maxHops);
     }
     const QEvent::Type type = reason.isEmpty() ? rules.typeFor(name, &reason) : QEvent::None;
     if (!reason.isEmpty()) {

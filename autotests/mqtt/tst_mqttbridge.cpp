@@ -66,13 +66,14 @@ struct Writer {
     QCborStreamWriter out{&bytes};
 };
 
-QByteArray message(const char *name, const std::function<void(QCborStreamWriter &)> &arguments, int argumentCount, quint64 version = 1)
+QByteArray message(const char *name, const std::function<void(QCborStreamWriter &)> &arguments, int argumentCount, quint64 version = 1,
+                   quint64 hops = 0)
 {
     Writer w;
     w.out.startArray(5);
     w.out.append(version);
     w.out.append(QStringLiteral("another process"));
-    w.out.append(quint64(0));
+    w.out.append(hops);
     w.out.append(QString::fromLatin1(name));
     w.out.startArray(quint64(argumentCount));
     arguments(w.out);
@@ -341,6 +342,8 @@ private Q_SLOTS:
         QTest::newRow("cut off") << topic << good.left(good.size() - 1) << "cannot be read";
         QTest::newRow("something after it") << topic << good + good << "something follows the message";
         QTest::newRow("another version") << topic << message("mqttHostile", none, 0, 2) << "version 2 is not known";
+        QTest::newRow("passed more than 8 gateways") << topic << message("mqttHostile", none, 0, 1, 9) << "passed more than 8 gateways";
+        QTest::newRow("hops out of their range") << topic << message("mqttHostile", none, 0, 1, 256) << "the hops is out of its range";
         QTest::newRow("another name than the topic's") << topic << message("mqttOther", none, 0) << "its payload names \"mqttOther\"";
         QTest::newRow("text for an int") << topic << message("mqttHostile", argument(QStringLiteral("n"), 1, [](QCborStreamWriter &out) { out.append(QStringLiteral("3")); }), 1)
                                          << "not an integer";
