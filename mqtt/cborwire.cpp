@@ -338,10 +338,13 @@ bool isUtf8(const char *data, qint64 size)
     const unsigned char *end = p + size;
     while (p < end) {
         // Names and most text are ASCII: eight bytes at a time.
-        quint64 word = 0;
-        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
-            p += 8;
-            continue;
+        if (end - p >= 8) {
+            quint64 word = 0;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
         }
         const unsigned char c = *p++;
         if (c < 0x80) {

@@ -387,6 +387,9 @@ private Q_SLOTS:
         QTest::newRow("text that is not UTF-8") << topic
                                                 << message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.appendTextString("a\xc3(", 3); }), 1)
                                                 << "not valid UTF-8";
+        QTest::newRow("text that is not UTF-8 at its eighth byte")
+            << topic << message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.appendTextString("abcdefg\xc3(", 9); }), 1)
+            << "not valid UTF-8";
         // A text string that says it is 4 GiB long, in a short payload:
         // refused before anything is made of that size.
         QByteArray long_ = message("mqttHostile", argument(QStringLiteral("t"), 9, [](QCborStreamWriter &out) { out.append(QStringLiteral("abc")); }), 1);
