@@ -429,6 +429,43 @@ private Q_SLOTS:
     }
 
     // A retained event reaches a process that starts after it was sent.
+    // A flood of names new to this process from an outside publisher: the
+    // mint limit's worth are entered and delivered, every other is refused
+    // and counted, its warnings stop at ten, and the next event of a carried
+    // name arrives.
+    void floodOfNewNames()
+    {
+        auto made = bridge({QStringLiteral("mqttFloodCarried")}, MqttBridge::ReceiveAllNames | MqttBridge::MintReceivedNames);
+        made->setMintLimit(5);
+        QVERIFY(made->connectToBroker());
+        QVERIFY(waitConnected(*made));
+        Receiver carried(typeOf("mqttFloodCarried"));
+        QVERIFY(subscribed(QStringLiteral("test/events/mqttFloodCarried"), "mqttFloodCarried", carried));
+        const quint64 deliveredBefore = made->deliveredCount();
+        static int warnings = 0;
+        warnings = 0;
+        struct Counting {
+            const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type == QtWarningMsg && text.startsWith(QLatin1String("MqttBridge: "))) {
+                    ++warnings;
+                }
+            });
+            ~Counting() { qInstallMessageHandler(previous); }
+        };
+        auto counting = std::make_unique<Counting>();
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray name = "mqttNewName" + QByteArray::number(i);
+            QVERIFY(publishRaw(QStringLiteral("test/events/") + QString::fromLatin1(name), message(name.constData(), [](QCborStreamWriter &) {}, 0)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(made->refusedCount(), quint64(35), 20000);
+        counting.reset();
+        QCOMPARE(made->mintedCount(), 5);
+        QCOMPARE(made->deliveredCount() - deliveredBefore, quint64(5));
+        QCOMPARE(warnings, 10);
+        QVERIFY(publishRaw(QStringLiteral("test/events/mqttFloodCarried"), message("mqttFloodCarried", [](QCborStreamWriter &) {}, 0)));
+        QTRY_COMPARE_WITH_TIMEOUT(carried.events.size(), 1, 10000);
+    }
+
     void retainedReachesLateStarter()
     {
         auto made = bridge({QStringLiteral("mqttAlarm")});
