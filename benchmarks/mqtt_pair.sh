@@ -9,20 +9,18 @@
 # per second from the sender's start to the receiver's end; with "latency:",
 # natively, the receiver's median and 99th percentile in microseconds.
 set -euo pipefail
-mosquitto=$1 program=$2 kind=$3 count=$4 qos=${5:-0} gap=${6:-0}
+# The broker, and the port it was given, are autotests/mqtt/with-broker.sh's;
+# a queue without a bound lets a burst of QoS 1 events through whole.
+if [ "$#" -lt 2 ] || [ "${*: -2:1}" != --port ]; then
+    MOSQUITTO_EXTRA="max_queued_messages 0" exec sh "$(dirname "$0")/../autotests/mqtt/with-broker.sh" "$1" bash "$0" "$@"
+fi
+port=${*: -1}
+set -- "${@:1:$#-2}"
+program=$2 kind=$3 count=$4 qos=${5:-0} gap=${6:-0}
 mode=callgrind
 case $count in time:*) mode=time; count=${count#time:} ;; latency:*) mode=latency; count=${count#latency:} ;; esac
 work=$(mktemp -d)
-trap 'kill "$broker" 2>/dev/null; wait "$broker" 2>/dev/null; rm -rf "$work"' EXIT
-for try in 1 2 3 4 5 6 7 8 9 10; do
-    port=$((20000 + $(od -An -N2 -tu2 /dev/urandom) % 40000))
-    printf 'listener %s 127.0.0.1\nallow_anonymous true\nlog_type error\nmax_queued_messages 0\n' "$port" > "$work/mosquitto.conf"
-    [ "$(id -u)" -eq 0 ] && echo "user root" >> "$work/mosquitto.conf"
-    "$mosquitto" -c "$work/mosquitto.conf" 2>/dev/null &
-    broker=$!
-    sleep 0.3
-    kill -0 "$broker" 2>/dev/null && break
-done
+trap 'rm -rf "$work"' EXIT
 run() { # side log
     if [ "$mode" = callgrind ]; then
         valgrind --tool=callgrind --callgrind-out-file=/dev/null "$program" "$1" "$kind" "$count" "$port" "$qos" "$gap" >"$2.out" 2>"$2"
