@@ -460,63 +460,26 @@ public:
         return parseHead();
     }
 
-    // The whole string at the cursor, its chunks joined, into *out; at
-    // most @p limit bytes.
-    bool readString(QByteArray *out, qint64 limit)
-    {
-        // Emptied, and its room kept where it has some reserved.
-        out->resize(0);
-        const int type = major;
-        if (!indefinite) {
-            if (!take(out, body, argument, limit)) {
-                return false;
-            }
-            p = body + argument;
-        } else {
-            p = body;
-            for (;;) {
-                if (!parseHead() || major < 0) {
-                    return malformed("a string cut off");
-                }
-                if (isBreak()) {
-                    p = body;
-                    break;
-                }
-                if (major != type || indefinite) {
-                    return malformed("a string of chunks of another type");
-                }
-                if (!take(out, body, argument, limit)) {
-                    return false;
-                }
-                p = body + argument;
-            }
-        }
-        consumed();
-        return parseHead();
-    }
-
-    // A string whole, without a copy where it comes in one piece: *data is
-    // then its bytes in the payload, and otherwise its chunks joined in
-    // *scratch, valid until scratch is used again.
+    // The whole string at the cursor, at most @p limit bytes. Where it
+    // comes in one piece, *data is its bytes in the payload, not copied;
+    // otherwise its chunks are joined in *scratch, and *data is there,
+    // valid until scratch is used again.
     bool readString(const char **data, qint64 *size, QByteArray *scratch, qint64 limit)
     {
         if (indefinite) {
-            if (!readString(scratch, limit)) {
+            if (!joinChunks(scratch, limit)) {
                 return false;
             }
             *data = scratch->constData();
             *size = scratch->size();
-            return true;
+        } else {
+            if (!fits(body, argument, limit)) {
+                return false;
+            }
+            *data = reinterpret_cast<const char *>(body);
+            *size = qint64(argument);
+            p = body + argument;
         }
-        if (argument > quint64(end - body)) {
-            return malformed("a string cut off");
-        }
-        if (qint64(argument) > limit) {
-            return malformed("a string longer than it may be");
-        }
-        *data = reinterpret_cast<const char *>(body);
-        *size = qint64(argument);
-        p = body + argument;
         consumed();
         return parseHead();
     }
@@ -534,16 +497,42 @@ private:
         return false;
     }
 
-    bool take(QByteArray *out, const unsigned char *from, quint64 size, qint64 limit)
+    // Whether @p size bytes from @p from are in the payload, and at most @p limit.
+    bool fits(const unsigned char *from, quint64 size, qint64 limit)
     {
         if (size > quint64(end - from)) {
             return malformed("a string cut off");
         }
-        if (qint64(size) > limit - out->size()) {
+        if (size > quint64(limit)) {
             return malformed("a string longer than it may be");
         }
-        out->append(reinterpret_cast<const char *>(from), int(size));
         return true;
+    }
+
+    // The chunks of a string of indefinite length, joined in *out.
+    bool joinChunks(QByteArray *out, qint64 limit)
+    {
+        // Emptied, and its room kept where it has some reserved.
+        out->resize(0);
+        const int type = major;
+        p = body;
+        for (;;) {
+            if (!parseHead() || major < 0) {
+                return malformed("a string cut off");
+            }
+            if (isBreak()) {
+                p = body;
+                return true;
+            }
+            if (major != type || indefinite) {
+                return malformed("a string of chunks of another type");
+            }
+            if (!fits(body, argument, limit - out->size())) {
+                return false;
+            }
+            out->append(reinterpret_cast<const char *>(body), int(argument));
+            p = body + argument;
+        }
     }
 
     // One item of the list or map it is in is done.
@@ -799,7 +788,13 @@ public:
         if (!in.isByteArray()) {
             return fail(QStringLiteral("a QByteArray is not a byte string"));
         }
-        return in.readString(out, length) || sound();
+        const char *data = nullptr;
+        qint64 size = 0;
+        if (!in.readString(&data, &size, &scratch, length)) {
+            return sound();
+        }
+        *out = QByteArray(data, int(size));
+        return true;
     }
 
     bool ints(int count, int *out, const char *what)
