@@ -714,8 +714,9 @@ public:
         return in.next();
     }
 
-    // The bytes of a text string, its chunks put together, checked to be
-    // UTF-8: read raw, which is cheaper than Qt's decoding chunk by chunk.
+    // The bytes of a text string, in the payload or its chunks joined (see
+    // Cursor::readString()), checked to be UTF-8: cheaper raw than Qt's
+    // decoding chunk by chunk.
     bool utf8(const char **data, qint64 *size, const char *what)
     {
         if (!sound()) {
